@@ -1,0 +1,4 @@
+// Registers the game's behaviour types with the scene-data registry.
+namespace game {
+void registerGameTypes() {}
+}  // namespace game

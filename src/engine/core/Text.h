@@ -1,0 +1,16 @@
+// Values in their plain text form, as log lines and captions show them.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <string>
+
+namespace engine {
+
+std::string toText(bool value);         // "true" / "false"
+std::string toText(int value);
+std::string toText(float value);        // shortest form that reads back the same: 0.5, 3, 1e-05
+std::string toText(Vec2 value);         // "(1.0, -2.5)": one decimal each
+std::string toText(Vec3 value);         // "(1.0, -2.5, 0.0)"
+
+}  // namespace engine

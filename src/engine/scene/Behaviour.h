@@ -1,0 +1,101 @@
+// The base of every behaviour: life-cycle calls from the frame loop, physics
+// reports, named messages, and a hook that adds to the headless trace.
+#pragma once
+
+#include "engine/scene/SceneObject.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace engine {
+
+class Collider;
+class ObjectRemap;
+
+// What a physics report tells the behaviours of one side about the other.
+struct ContactReport {
+    Collider* collider = nullptr;       // this side's collider
+    Collider* otherCollider = nullptr;  // the other side's
+    SceneObject other;                  // the other collider's object
+};
+
+class Behaviour {
+public:
+    virtual ~Behaviour() = default;
+
+    virtual void initialize() {}
+    virtual void tick() {}
+    virtual void onEnabled() {}
+    virtual void onDisabled() {}
+    virtual void onDestroyed() {}
+
+    virtual void onContactBegin(const ContactReport&) {}
+    virtual void onContactEnd(const ContactReport&) {}
+    virtual void onTriggerEnter(const ContactReport&) {}
+    virtual void onTriggerExit(const ContactReport&) {}
+
+    // Runs the operation of that name, if this behaviour has one, and says
+    // whether it did. `argument` is the calling control's object for bindings
+    // that pass it, empty otherwise.
+    virtual bool receive(std::string_view name, SceneObject argument) {
+        (void)name;
+        (void)argument;
+        return false;
+    }
+
+    // Adds this behaviour's view of the game to the trace's "state".
+    virtual void contributeState(nlohmann::json& state) const { (void)state; }
+
+    virtual std::unique_ptr<Behaviour> clone() const = 0;
+    // Points references into a fresh template copy at the copy. The default
+    // walks the fields that the type registry knows.
+    virtual void remapReferences(const ObjectRemap& remap);
+
+    SceneObject object() const { return object_; }
+    Scene& scene() const { return *object_.scene(); }
+    bool initialized() const { return initialized_; }
+    bool isEnabled() const { return enabled_; }
+
+protected:
+    Behaviour() = default;
+    // Copies are made only by clone(); the life-cycle state starts afresh.
+    Behaviour(const Behaviour&) {}
+    Behaviour& operator=(const Behaviour&) = delete;
+
+    // Answers `name` from a small table of operations without arguments.
+    template <class T>
+    static bool dispatch(T* self, std::string_view name,
+                         std::initializer_list<std::pair<std::string_view, void (T::*)()>> table) {
+        for (const auto& [entryName, operation] : table) {
+            if (entryName == name) {
+                (self->*operation)();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    friend class Scene;
+    SceneObject object_;
+    bool born_ = false;         // data applied; may be enabled from now on
+    bool enabled_ = false;      // onEnabled ran and onDisabled has not since
+    bool initialized_ = false;  // initialize ran
+    bool dead_ = false;         // its object is gone; removed at the end of the frame
+    std::uint64_t sequence_ = 0;  // creation order
+};
+
+// Gives a behaviour its copy for template cloning.
+template <class Derived>
+class BehaviourOf : public Behaviour {
+public:
+    std::unique_ptr<Behaviour> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine

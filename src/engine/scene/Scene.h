@@ -1,0 +1,189 @@
+// A scene: its objects, their behaviours in creation order, the life cycle
+// that the frame loop drives, template copies and queued destruction.
+#pragma once
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Scene;
+
+// Engine services that live per scene (physics world, animation, ...) hang
+// off the scene as extensions, so the scene need not know them.
+class SceneExtension {
+public:
+    virtual ~SceneExtension() = default;
+};
+
+class Scene {
+public:
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+    static constexpr int kLayerCount = 32;
+
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    SceneObject createObject(std::string name, SceneObject parent = {});
+    // A template lives in the scene but is never active and never found by
+    // name; copies of it are.
+    SceneObject createTemplate(std::string name);
+    bool isTemplate(SceneObject object) const;
+
+    // A copy of `source` and everything below it, as a new top-level object
+    // named after it with "(Clone)" appended.
+    SceneObject instantiate(SceneObject source);
+    // Queued: takes effect at the end of the frame, with the object's children.
+    void destroy(SceneObject object);
+
+    // The first active object with that name.
+    SceneObject find(std::string_view name) const;
+    // Same, counting inactive objects too.
+    SceneObject findIncludingInactive(std::string_view name) const;
+    std::size_t objectCount() const { return liveObjects_; }
+    std::vector<SceneObject> rootObjects() const;
+
+    // Layer names: index by name (-1 when unknown) and name by index.
+    int layerIndex(std::string_view name) const;
+    const std::string& layerName(int index) const;
+    void setLayerName(int index, std::string name);
+
+    // Sends the named operation to every behaviour on the object itself.
+    void sendNamedMessage(SceneObject object, std::string_view name,
+                          SceneObject argument = {}) const;
+
+    // Frame loop phases.
+    void enablePending();  // onEnabled for behaviours whose data is in place
+    void startPending();   // enablePending, then initialize, in creation order
+    void tickAll();
+    void destroyPending();
+
+    // Visits every behaviour of active objects, in creation order.
+    void forEachActiveBehaviour(const std::function<void(Behaviour&)>& visit) const;
+
+    template <class T> T& extension();
+    template <class T> T* findExtension() const;
+
+    // Used by SceneObject.
+    struct Record;
+    Record& record(std::uint32_t index) { return records_[index]; }
+    const Record& record(std::uint32_t index) const { return records_[index]; }
+    bool isAlive(std::uint32_t index, std::uint32_t generation) const {
+        return index < records_.size() && records_[index].alive && records_[index].generation == generation;
+    }
+    SceneObject handle(std::uint32_t index) const {
+        return SceneObject(const_cast<Scene*>(this), index, records_[index].generation);
+    }
+    Behaviour& attach(SceneObject object, std::unique_ptr<Behaviour> behaviour);
+    void setActive(SceneObject object, bool active);
+    void setParent(SceneObject object, SceneObject parent, bool keepWorldPose);
+
+    struct Record {
+        std::uint32_t generation = 0;
+        bool alive = false;
+        bool pendingDestroy = false;
+        bool isTemplate = false;
+        bool activeSelf = true;
+        bool activeInHierarchy = true;
+        int layer = 0;
+        float alpha = 1.0f;
+        std::string name;
+        std::string tag = "Untagged";
+        std::uint32_t parent = kNone;
+        std::vector<std::uint32_t> children;
+        Vec3 localPosition{0.0f};
+        Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vec3 localScale{1.0f};
+        std::vector<Behaviour*> behaviours;
+    };
+
+private:
+    std::uint32_t allocate();
+    void refreshActive(std::uint32_t index, bool parentActive);
+    void enable(Behaviour& behaviour);
+    void disable(Behaviour& behaviour);
+    void copySubtree(std::uint32_t source, std::uint32_t parent, ObjectRemap& remap,
+                     std::vector<std::pair<Behaviour*, Behaviour*>>& copies);
+    void markDestroy(std::uint32_t index);
+    void release(std::uint32_t index);
+    bool inTemplate(std::uint32_t index) const;
+
+    std::vector<Record> records_;
+    std::vector<std::uint32_t> freeList_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;  // creation order
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<Behaviour*> awaitingInit_;
+    std::vector<std::uint32_t> pendingDestroy_;
+    bool behavioursRemoved_ = false;
+    std::size_t liveObjects_ = 0;
+    std::uint64_t nextSequence_ = 0;
+    std::array<std::string, kLayerCount> layerNames_;
+    std::vector<std::unique_ptr<SceneExtension>> extensions_;
+};
+
+template <class T>
+T& Scene::extension() {
+    if (T* existing = findExtension<T>()) return *existing;
+    extensions_.push_back(std::make_unique<T>(*this));
+    return static_cast<T&>(*extensions_.back());
+}
+
+template <class T>
+T* Scene::findExtension() const {
+    for (const auto& ext : extensions_)
+        if (auto* typed = dynamic_cast<T*>(ext.get())) return typed;
+    return nullptr;
+}
+
+// ---- SceneObject templates ----
+
+template <class T>
+T* SceneObject::behaviour() const {
+    if (!alive()) return nullptr;
+    for (Behaviour* b : behaviours())
+        if (auto* typed = dynamic_cast<T*>(b)) return typed;
+    return nullptr;
+}
+
+template <class T>
+T* SceneObject::behaviourInChildren(bool includeInactive) const {
+    if (!alive()) return nullptr;
+    if (!includeInactive && !activeInHierarchy() && !scene_->isTemplate(*this)) return nullptr;
+    if (T* own = behaviour<T>()) return own;
+    for (std::size_t i = 0; i < childCount(); ++i) {
+        SceneObject c = childAt(i);
+        if (!includeInactive && !c.activeSelf()) continue;
+        if (T* found = c.behaviourInChildren<T>(includeInactive)) return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::behavioursInChildren(bool includeInactive) const {
+    std::vector<T*> found;
+    std::function<void(SceneObject)> visit = [&](SceneObject o) {
+        if (!includeInactive && !o.activeSelf()) return;
+        for (Behaviour* b : o.behaviours())
+            if (auto* typed = dynamic_cast<T*>(b)) found.push_back(typed);
+        for (std::size_t i = 0; i < o.childCount(); ++i) visit(o.childAt(i));
+    };
+    if (alive()) visit(*this);
+    return found;
+}
+
+template <class T, class... Args>
+T& SceneObject::addBehaviour(Args&&... args) const {
+    return static_cast<T&>(scene_->attach(*this, std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+}  // namespace engine

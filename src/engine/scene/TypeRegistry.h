@@ -1,0 +1,314 @@
+// Each behaviour type declares its data fields once, here; scene files fill
+// them by name, and template copies use the same list to point references
+// inside a copy at the copy.
+#pragma once
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Ref.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// A fault in a data file: which file, where in it (a JSON pointer such as
+// "/objects/2/behaviours/0/speed") and what was expected there.
+class DataError : public std::runtime_error {
+public:
+    DataError(std::string file, std::string path, std::string expected)
+        : std::runtime_error(file + ": " + (path.empty() ? "/" : path) + ": expected " + expected),
+          file_(std::move(file)), path_(std::move(path)), expected_(std::move(expected)) {}
+    const std::string& file() const { return file_; }
+    const std::string& path() const { return path_; }
+    const std::string& expected() const { return expected_; }
+
+private:
+    std::string file_;
+    std::string path_;
+    std::string expected_;
+};
+
+// What a field reader needs from the loader: where it is, how to fail, and
+// how to resolve references once every object of the file exists.
+class FieldReader {
+public:
+    virtual ~FieldReader() = default;
+    // Throws DataError at the current position (extended by `subPath`).
+    [[noreturn]] virtual void fail(const std::string& expected, const std::string& subPath = "") const = 0;
+    // The object whose behaviour is being filled.
+    virtual SceneObject self() const = 0;
+    // Resolves an object reference ("Child/Grandchild", "../Sibling", "/Root/Child",
+    // or {"prefab": "name"}) once all objects exist, then calls `assign`.
+    virtual void resolveObject(const nlohmann::json& value, std::function<void(SceneObject)> assign) = 0;
+    // Descends into an array element or object member for error positions.
+    virtual void push(const std::string& segment) = 0;
+    virtual void pop() = 0;
+};
+
+// Reading and remapping one field type. Specialise for new kinds of field
+// (audio clips, cameras, ...) next to the type.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+template <class E>
+struct EnumNames {
+    static std::vector<std::pair<std::string, E>>& entries() {
+        static std::vector<std::pair<std::string, E>> list;
+        return list;
+    }
+    static const char* name(E value) {
+        for (const auto& [n, v] : entries())
+            if (v == value) return n.c_str();
+        return "?";
+    }
+};
+
+template <class E>
+void registerEnum(std::vector<std::pair<std::string, E>> members) {
+    EnumNames<E>::entries() = std::move(members);
+}
+
+template <>
+struct FieldCodec<bool> {
+    static void read(const nlohmann::json& j, bool& out, FieldReader& r) {
+        if (!j.is_boolean()) r.fail("true or false");
+        out = j.get<bool>();
+    }
+};
+
+template <>
+struct FieldCodec<int> {
+    static void read(const nlohmann::json& j, int& out, FieldReader& r) {
+        if (!j.is_number_integer()) r.fail("a 32-bit integer");
+        const auto v = j.get<long long>();
+        if (v < INT32_MIN || v > INT32_MAX) r.fail("a 32-bit integer");
+        out = static_cast<int>(v);
+    }
+};
+
+template <>
+struct FieldCodec<float> {
+    static void read(const nlohmann::json& j, float& out, FieldReader& r) {
+        if (!j.is_number()) r.fail("a number");
+        out = j.get<float>();
+    }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static void read(const nlohmann::json& j, std::string& out, FieldReader& r) {
+        if (j.is_null()) {
+            out.clear();
+            return;
+        }
+        if (!j.is_string()) r.fail("a text");
+        out = j.get<std::string>();
+    }
+};
+
+namespace detail {
+inline void readFloats(const nlohmann::json& j, float* out, std::size_t count, FieldReader& r,
+                       const char* expected) {
+    if (!j.is_array() || j.size() != count) r.fail(expected);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!j[i].is_number()) r.fail(expected);
+        out[i] = j[i].get<float>();
+    }
+}
+}  // namespace detail
+
+template <>
+struct FieldCodec<Vec2> {
+    static void read(const nlohmann::json& j, Vec2& out, FieldReader& r) {
+        detail::readFloats(j, &out.x, 2, r, "an array of 2 numbers [x, y]");
+    }
+};
+
+template <>
+struct FieldCodec<Vec3> {
+    static void read(const nlohmann::json& j, Vec3& out, FieldReader& r) {
+        detail::readFloats(j, &out.x, 3, r, "an array of 3 numbers [x, y, z]");
+    }
+};
+
+template <>
+struct FieldCodec<ColorRGBA> {
+    static void read(const nlohmann::json& j, ColorRGBA& out, FieldReader& r) {
+        // "#rrggbb" or "#rrggbbaa" is easier to write by hand than four floats.
+        if (j.is_string()) {
+            const std::string s = j.get<std::string>();
+            if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+                auto channel = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
+                out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
+                return;
+            }
+            r.fail("a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] from 0 to 1");
+        }
+        if (j.is_array() && j.size() == 3) {
+            float rgb[3];
+            detail::readFloats(j, rgb, 3, r, "a colour [r, g, b, a] from 0 to 1");
+            out = {rgb[0], rgb[1], rgb[2], 1.0f};
+            return;
+        }
+        detail::readFloats(j, &out.r, 4, r, "a colour [r, g, b, a] from 0 to 1");
+    }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void read(const nlohmann::json& j, E& out, FieldReader& r) {
+        std::string names;
+        for (const auto& [n, v] : EnumNames<E>::entries()) {
+            if (j.is_string() && j.get<std::string>() == n) {
+                out = v;
+                return;
+            }
+            names += (names.empty() ? "" : ", ") + n;
+        }
+        r.fail("one of " + names);
+    }
+};
+
+template <>
+struct FieldCodec<SceneObject> {
+    static void read(const nlohmann::json& j, SceneObject& out, FieldReader& r) {
+        out = {};
+        if (j.is_null()) return;
+        if (!j.is_string() && !(j.is_object() && j.contains("prefab")))
+            r.fail("an object path such as \"Child/Name\" or \"/Root/Name\", {\"prefab\": \"name\"}, or null");
+        r.resolveObject(j, [&out](SceneObject o) { out = o; });
+    }
+    static void remap(SceneObject& value, const ObjectRemap& remap) { value = remap.map(value); }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static void read(const nlohmann::json& j, Ref<T>& out, FieldReader& r) {
+        out = {};
+        if (j.is_null()) return;
+        if (!j.is_string() && !(j.is_object() && j.contains("prefab")))
+            r.fail("an object path such as \"Child/Name\" or \"/Root/Name\", {\"prefab\": \"name\"}, or null");
+        r.resolveObject(j, [&out, &r](SceneObject o) {
+            if (!o) return;
+            T* found = o.behaviour<T>();
+            if (!found) r.fail("an object carrying the behaviour this field refers to (\"" + o.name() + "\" has none)");
+            out = Ref<T>(found);
+        });
+    }
+    static void remap(Ref<T>& value, const ObjectRemap& remap) { value.remap(remap); }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static void read(const nlohmann::json& j, std::vector<T>& out, FieldReader& r) {
+        if (j.is_null()) {
+            out.clear();
+            return;
+        }
+        if (!j.is_array()) r.fail("an array");
+        out.clear();
+        out.resize(j.size());  // sized once: deferred references keep element addresses
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            r.push(std::to_string(i));
+            FieldCodec<T>::read(j[i], out[i], r);
+            r.pop();
+        }
+    }
+    static void remap(std::vector<T>& values, const ObjectRemap& remap) {
+        if constexpr (requires(T& v) { FieldCodec<T>::remap(v, remap); })
+            for (T& v : values) FieldCodec<T>::remap(v, remap);
+    }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(Behaviour&, const nlohmann::json&, FieldReader&)> read;
+    std::function<void(Behaviour&, const ObjectRemap&)> remap;  // empty for plain values
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Behaviour>()> create;
+    std::vector<FieldInfo> fields;
+
+    const FieldInfo* field(std::string_view fieldName) const {
+        for (const FieldInfo& f : fields)
+            if (f.name == fieldName) return &f;
+        return nullptr;
+    }
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class F>
+    TypeBuilder& field(std::string name, F T::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.read = [member](Behaviour& b, const nlohmann::json& j, FieldReader& r) {
+            FieldCodec<F>::read(j, static_cast<T&>(b).*member, r);
+        };
+        if constexpr (requires(F& v, const ObjectRemap& m) { FieldCodec<F>::remap(v, m); }) {
+            f.remap = [member](Behaviour& b, const ObjectRemap& m) {
+                FieldCodec<F>::remap(static_cast<T&>(b).*member, m);
+            };
+        }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A reference that scene data does not set but a template copy must
+    // still point into the copy (cached references to own children).
+    template <class F>
+    TypeBuilder& internalReference(F T::*member) {
+        FieldInfo f;
+        f.remap = [member](Behaviour& b, const ObjectRemap& m) {
+            FieldCodec<F>::remap(static_cast<T&>(b).*member, m);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& instance();
+
+    // Registering a type twice replaces nothing and returns its builder.
+    template <class T>
+    TypeBuilder<T> add(std::string name) {
+        TypeInfo& info = entry(std::move(name), typeid(T), [] { return std::make_unique<T>(); });
+        return TypeBuilder<T>(info);
+    }
+    template <class T>
+    bool has() const {
+        return find(std::type_index(typeid(T))) != nullptr;
+    }
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    std::vector<std::string> names() const;
+
+private:
+    TypeInfo& entry(std::string name, std::type_index type, std::function<std::unique_ptr<Behaviour>()> create);
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+};
+
+}  // namespace engine

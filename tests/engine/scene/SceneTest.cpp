@@ -1,0 +1,158 @@
+#include "engine/scene/Scene.h"
+#include "engine/scene/TypeRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> calls;
+
+struct Recorder : BehaviourOf<Recorder> {
+    std::string label = "r";
+    SceneObject target;
+    Ref<Recorder> buddy;
+    int pings = 0;
+    void initialize() override { calls.push_back(label + ".initialize"); }
+    void tick() override { calls.push_back(label + ".tick"); }
+    void onEnabled() override { calls.push_back(label + ".enabled"); }
+    void onDisabled() override { calls.push_back(label + ".disabled"); }
+    void onDestroyed() override { calls.push_back(label + ".destroyed"); }
+    void ping() { ++pings; }
+    bool receive(std::string_view name, SceneObject) override {
+        return dispatch(this, name, {{"ping", &Recorder::ping}});
+    }
+};
+
+struct SceneTest : ::testing::Test {
+    void SetUp() override {
+        calls.clear();
+        TypeRegistry::instance()
+            .add<Recorder>("Recorder")
+            .field("label", &Recorder::label)
+            .field("target", &Recorder::target)
+            .field("buddy", &Recorder::buddy);
+    }
+    Scene scene;
+};
+
+}  // namespace
+
+TEST_F(SceneTest, LifeCycleRunsInCreationOrderAndSkipsInactiveObjects) {
+    SceneObject a = scene.createObject("A");
+    SceneObject b = scene.createObject("B");
+    SceneObject off = scene.createObject("Off");
+    off.setActive(false);
+    a.addBehaviour<Recorder>().label = "a";
+    b.addBehaviour<Recorder>().label = "b";
+    off.addBehaviour<Recorder>().label = "off";
+
+    scene.startPending();
+    scene.tickAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.enabled", "b.enabled", "a.initialize", "b.initialize",
+                                               "a.tick", "b.tick"}));
+
+    calls.clear();
+    off.setActive(true);
+    scene.startPending();
+    scene.tickAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"off.enabled", "off.initialize", "a.tick", "b.tick", "off.tick"}));
+
+    calls.clear();
+    a.setActive(false);
+    a.setActive(true);
+    scene.startPending();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.disabled", "a.enabled"})) << "initialize runs only once";
+}
+
+TEST_F(SceneTest, ParentSwitchOffReachesChildrenButKeepsTheirOwnFlag) {
+    SceneObject parent = scene.createObject("P");
+    SceneObject child = scene.createObject("C", parent);
+    child.addBehaviour<Recorder>().label = "c";
+    scene.startPending();
+    parent.setActive(false);
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_FALSE(scene.find("C"));
+    EXPECT_TRUE(scene.findIncludingInactive("C"));
+    parent.setActive(true);
+    EXPECT_EQ(calls.back(), "c.enabled");
+    EXPECT_EQ(scene.find("C"), child);
+}
+
+TEST_F(SceneTest, DestroyIsQueuedToTheEndOfTheFrameAndTakesChildren) {
+    SceneObject parent = scene.createObject("P");
+    SceneObject child = scene.createObject("C", parent);
+    child.addBehaviour<Recorder>().label = "c";
+    scene.startPending();
+    scene.destroy(parent);
+    scene.destroy(parent);  // twice is harmless
+    EXPECT_TRUE(parent) << "still there until the end of the frame";
+    scene.tickAll();
+    scene.destroyPending();
+    EXPECT_FALSE(parent);
+    EXPECT_FALSE(child);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.enabled", "c.initialize", "c.tick", "c.disabled", "c.destroyed"}));
+    SceneObject reused = scene.createObject("New");
+    EXPECT_FALSE(child) << "a recycled slot must not revive an old handle";
+    EXPECT_TRUE(reused);
+    EXPECT_EQ(scene.objectCount(), 1u);
+}
+
+TEST_F(SceneTest, CopyOfATemplatePointsInternalReferencesIntoTheCopy) {
+    SceneObject outside = scene.createObject("Outside");
+    SceneObject tmpl = scene.createTemplate("Piece");
+    SceneObject inner = scene.createObject("Inner", tmpl);
+    auto& rootBehaviour = tmpl.addBehaviour<Recorder>();
+    auto& innerBehaviour = inner.addBehaviour<Recorder>();
+    rootBehaviour.target = inner;
+    rootBehaviour.buddy = Ref<Recorder>(&innerBehaviour);
+    innerBehaviour.target = outside;
+    scene.startPending();
+    EXPECT_FALSE(scene.find("Piece")) << "templates are never found";
+    EXPECT_TRUE(calls.empty()) << "templates never run";
+
+    SceneObject copy = scene.instantiate(tmpl);
+    EXPECT_EQ(copy.name(), "Piece(Clone)");
+    EXPECT_TRUE(copy.activeInHierarchy());
+    SceneObject copiedInner = copy.child("Inner");
+    ASSERT_TRUE(copiedInner);
+    auto* copied = copy.behaviour<Recorder>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->target, copiedInner);
+    EXPECT_EQ(copied->buddy.get(), copiedInner.behaviour<Recorder>());
+    EXPECT_EQ(copiedInner.behaviour<Recorder>()->target, outside) << "references outside stay";
+    EXPECT_EQ(rootBehaviour.target, inner) << "the template is untouched";
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.enabled", "r.enabled"})) << "copies are enabled at once";
+}
+
+TEST_F(SceneTest, NamedMessagesReachOnlyTheObjectItself) {
+    SceneObject parent = scene.createObject("P");
+    SceneObject child = scene.createObject("C", parent);
+    auto& own = parent.addBehaviour<Recorder>();
+    auto& second = parent.addBehaviour<Recorder>();
+    auto& below = child.addBehaviour<Recorder>();
+    for (std::string_view name : {"ping", "Ping", "", "unknown"}) scene.sendNamedMessage(parent, name);
+    EXPECT_EQ(own.pings, 1);
+    EXPECT_EQ(second.pings, 1);
+    EXPECT_EQ(below.pings, 0);
+}
+
+TEST_F(SceneTest, WorldTransformsComposeThroughParents) {
+    SceneObject parent = scene.createObject("P");
+    SceneObject child = scene.createObject("C", parent);
+    parent.setPosition({10, 0, 0});
+    parent.setEulerAngles({0, 90, 0});
+    child.setLocalPosition({0, 0, 2});
+    EXPECT_TRUE(math::nearlyEqual(child.position(), {12, 0, 0}));
+    EXPECT_TRUE(math::nearlyEqual(child.forward(), {1, 0, 0}));
+    child.setPosition({10, 0, -3});
+    EXPECT_TRUE(math::nearlyEqual(child.localPosition(), {3, 0, 0})) << "behind in the world is right of a parent turned right";
+    child.setParent({});
+    EXPECT_TRUE(math::nearlyEqual(child.position(), {10, 0, -3})) << "re-parenting keeps the world pose";
+    EXPECT_EQ(parent.childCount(), 0u);
+}
