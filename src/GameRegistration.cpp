@@ -1,4 +1,12 @@
-// Registers the game's behaviour types with the scene-data registry.
-namespace game {
-void registerGameTypes() {}
-}  // namespace game
+#include "GameRegistration.h"
+
+#include "engine/EngineTypes.h"
+
+void registerAllTypes() {
+    engine::registerEngineTypes();
+    registerGameControllerTypes();
+    registerCourseTypes();
+    registerPathTypes();
+    registerInputTypes();
+    registerInterfaceTypes();
+}

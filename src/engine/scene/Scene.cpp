@@ -278,6 +278,11 @@ void Scene::destroyPending() {
     }
 }
 
+void Scene::runPhase(FramePhase phase) {
+    // Index loop: a phase may create another extension.
+    for (std::size_t i = 0; i < extensions_.size(); ++i) extensions_[i]->onPhase(phase);
+}
+
 SceneObject Scene::find(std::string_view name) const {
     for (std::uint32_t i = 0; i < records_.size(); ++i) {
         const Record& r = records_[i];

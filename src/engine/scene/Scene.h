@@ -17,11 +17,20 @@ namespace engine {
 
 class Scene;
 
-// Engine services that live per scene (physics world, animation, ...) hang
-// off the scene as extensions, so the scene need not know them.
+// The parts of a frame that engine services take part in, in frame order.
+enum class FramePhase {
+    Physics,    // fixed steps and their contact reports
+    Deliver,    // gesture events and interface clicks
+    Animation,  // after the ticks: animators on scaled time
+    Tweens,     // interface tweens on real time
+};
+
+// Engine services that live per scene (physics world, animation, tweens, ...)
+// hang off the scene as extensions, so the scene need not know them.
 class SceneExtension {
 public:
     virtual ~SceneExtension() = default;
+    virtual void onPhase(FramePhase phase) { (void)phase; }
 };
 
 class Scene {
@@ -67,6 +76,7 @@ public:
     void startPending();   // enablePending, then initialize, in creation order
     void tickAll();
     void destroyPending();
+    void runPhase(FramePhase phase);
 
     // Visits every behaviour of active objects, in creation order.
     void forEachActiveBehaviour(const std::function<void(Behaviour&)>& visit) const;

@@ -1,0 +1,68 @@
+// Rigid-body physics over Bullet: one world per scene, stepped at 1/60 s from
+// the scaled frame time, with contact and trigger reports for both sides.
+#pragma once
+
+#include "engine/scene/Scene.h"
+
+#include <cstdint>
+
+namespace engine {
+
+enum class ColliderShape { Box, Sphere, Capsule };
+enum class Axis { X, Y, Z };
+
+// A collider without a rigid body is static and follows its object when the
+// object is moved, switched off or destroyed.
+class Collider : public BehaviourOf<Collider> {
+public:
+    ColliderShape shape = ColliderShape::Box;
+    Vec3 center{0.0f};
+    Vec3 size{1.0f};          // box
+    float radius = 0.5f;      // sphere, capsule
+    float height = 2.0f;      // capsule, end to end
+    Axis direction = Axis::Y; // capsule
+    bool isTrigger = false;
+
+    ~Collider() override;
+    void onEnabled() override;
+    void onDisabled() override;
+};
+
+class RigidBody : public BehaviourOf<RigidBody> {
+public:
+    float mass = 1.0f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    bool freezeRotation = false;
+    float linearSleepThreshold = 0.8f;   // 0 keeps the body awake
+    float angularSleepThreshold = 1.0f;
+
+    ~RigidBody() override;
+    Vec3 velocity() const;
+    void setVelocity(Vec3 velocity);
+    void addImpulse(Vec3 impulse);
+    void setSleepThresholds(float linear, float angular);
+    void onEnabled() override;
+    void onDisabled() override;
+};
+
+struct SweepHit {
+    Vec3 point{0.0f};
+    float distance = 0.0f;
+    Collider* collider = nullptr;
+};
+
+namespace physics {
+void setGravity(Scene& scene, Vec3 gravity);
+Vec3 gravity(Scene& scene);
+// Collisions between the two colliders stop (or start again).
+void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
+// Sweeps against solid colliders on layers in `layerMask`; triggers are not hit.
+bool sphereCast(Scene& scene, Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                std::uint32_t layerMask, SweepHit& hit);
+bool capsuleCast(Scene& scene, Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
+                 std::uint32_t layerMask, SweepHit& hit);
+constexpr std::uint32_t kDefaultLayers = ~(1u << 2);  // all but "Ignore Raycast"
+}  // namespace physics
+
+}  // namespace engine

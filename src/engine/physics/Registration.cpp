@@ -1,0 +1,5 @@
+#include "engine/EngineTypes.h"
+
+namespace engine {
+void registerPhysicsTypes() {}
+}  // namespace engine

@@ -1,0 +1,3 @@
+#include "GameRegistration.h"
+
+void registerInputTypes() {}
