@@ -1,3 +1,72 @@
 #include "GameRegistration.h"
 
-void registerGameControllerTypes() {}
+#include "course/PartsInfo.h"
+#include "course/StageData.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Render.h"
+#include "engine/scene/TypeRegistry.h"
+#include "game/GameController.h"
+
+void registerGameControllerTypes() {
+    using engine::registerEnum;
+    registerEnum<GameScene>({{"INITIALIZE", GameScene::INITIALIZE},
+                             {"TITLE", GameScene::TITLE},
+                             {"STARTDEMO1", GameScene::STARTDEMO1},
+                             {"STARTDEMO2", GameScene::STARTDEMO2},
+                             {"STARTDEMO3", GameScene::STARTDEMO3},
+                             {"COUNT", GameScene::COUNT},
+                             {"GAME", GameScene::GAME},
+                             {"HITWALL1", GameScene::HITWALL1},
+                             {"HITWALL2", GameScene::HITWALL2},
+                             {"FALL1", GameScene::FALL1},
+                             {"FALL2", GameScene::FALL2},
+                             {"FALL3", GameScene::FALL3},
+                             {"GOAL", GameScene::GOAL},
+                             {"RESULT", GameScene::RESULT}});
+    registerEnum<GameMode>({{"NONE", GameMode::NONE},
+                            {"TUTORIAL", GameMode::TUTORIAL},
+                            {"EASY", GameMode::EASY},
+                            {"NORMAL", GameMode::NORMAL},
+                            {"HARD", GameMode::HARD},
+                            {"INFINITE", GameMode::INFINITE},
+                            {"INFINITE2", GameMode::INFINITE2}});
+    registerEnum<turnDirection>(
+        {{"none", turnDirection::none}, {"left", turnDirection::left}, {"right", turnDirection::right}});
+    registerEnum<StageData::mode>({{"FIXED", StageData::mode::FIXED}, {"RANDOM", StageData::mode::RANDOM}});
+
+    auto& registry = engine::TypeRegistry::instance();
+    registry.add<GameController>("GameController")
+        .field("exitWindow", &GameController::exitWindow)
+        .field("tutorialObj", &GameController::tutorialObj)
+        .field("stageSelectObj", &GameController::stageSelectObj)
+        .field("startGoalObj", &GameController::startGoalObj)
+        .field("pauseObj", &GameController::pauseObj)
+        .field("pauseButton", &GameController::pauseButton)
+        .field("AreYouOkObj", &GameController::AreYouOkObj)
+        .field("GUIObj", &GameController::GUIObj)
+        .field("earthObj", &GameController::earthObj)
+        .field("player", &GameController::player)
+        .field("character", &GameController::character)
+        .field("effects", &GameController::effects)
+        .field("soundList", &GameController::soundList)
+        .field("fadeMask", &GameController::fadeMask)
+        .field("GuiObject", &GameController::GuiObject)
+        .field("TitleObject", &GameController::TitleObject)
+        .field("ResultObject", &GameController::ResultObject)
+        .field("boostModeObj", &GameController::boostModeObj)
+        .field("mainCamera", &GameController::mainCamera)
+        .field("eventCamera", &GameController::eventCamera)
+        .field("startCameraPath", &GameController::startCameraPath);
+
+    registry.add<StageData>("StageData")
+        .field("Mode", &StageData::Mode)
+        .field("startParts", &StageData::startParts)
+        .field("partsList", &StageData::partsList);
+
+    registry.add<PartsInfo>("PartsInfo")
+        .field("damping", &PartsInfo::damping)
+        .field("nextJointAngle", &PartsInfo::nextJointAngle)
+        .field("respawn", &PartsInfo::respawn)
+        .field("itemList", &PartsInfo::itemList)
+        .field("jamaList", &PartsInfo::jamaList);
+}
