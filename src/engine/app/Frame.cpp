@@ -6,15 +6,16 @@
 
 namespace engine::app {
 
-void runFrame(Scene& scene, float realSeconds, const std::function<void()>& beforeTicks) {
+void runFrame(Scene& scene, float realSeconds, const FrameHooks& hooks) {
     time::beginFrame(realSeconds);
+    if (hooks.input) hooks.input();
     GestureService& gestures = GestureService::instance();
     gestures.update(time::realNow());
     scene.startPending();
     scene.runPhase(FramePhase::Physics);
     gestures.deliver();
     scene.runPhase(FramePhase::Deliver);
-    if (beforeTicks) beforeTicks();
+    if (hooks.deliver) hooks.deliver();
     scene.tickAll();
     scene.runPhase(FramePhase::Animation);
     scene.runPhase(FramePhase::Tweens);

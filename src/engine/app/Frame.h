@@ -5,12 +5,19 @@
 
 #include "engine/scene/Scene.h"
 
+#include <functional>
+
 namespace engine::app {
 
-// Runs one frame lasting `realSeconds`. Input for the frame (script commands,
-// device events) must have been fed to the gesture service and the device
-// state before; `beforeTicks` runs in the delivery step, after the gestures
-// (the runner presses scripted clicks there).
-void runFrame(Scene& scene, float realSeconds, const std::function<void()>& beforeTicks = {});
+struct FrameHooks {
+    // Feeds this frame's input (script commands, device events) to the
+    // gesture service and the device state; the frame's clock is already set.
+    std::function<void()> input;
+    // Runs in the delivery step after the gestures: scripted clicks go here.
+    std::function<void()> deliver;
+};
+
+// Runs one frame lasting `realSeconds` of real time.
+void runFrame(Scene& scene, float realSeconds, const FrameHooks& hooks = {});
 
 }  // namespace engine::app

@@ -1,0 +1,94 @@
+#include "engine/app/App.h"
+
+#include "engine/app/Frame.h"
+#include "engine/app/Options.h"
+#include "engine/app/ScriptPlayer.h"
+#include "engine/app/TraceWriter.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/core/Time.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/input/Gestures.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace engine::app {
+
+namespace {
+
+constexpr long kFramesWithoutScript = 600;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "swiperun: %s\n", message.c_str());
+    return 2;
+}
+
+int runHeadless(const Options& options, const std::string& defaultScene) {
+    Script script;
+    if (!options.script.empty()) script = loadScript(options.script);
+
+    if (options.seed) seedRandom(*options.seed);
+    time::reset();
+    SettingsStore::instance().open(options.saveDir.empty() ? SettingsStore::defaultDirectory()
+                                                           : std::filesystem::path(options.saveDir));
+
+    std::ofstream traceFile;
+    std::ostream* traceOut = nullptr;
+    if (options.trace == "-") {
+        traceOut = &std::cout;
+    } else if (!options.trace.empty()) {
+        traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
+        if (!traceFile) return fail(options.trace + ": cannot write the trace file");
+        traceOut = &traceFile;
+    }
+    std::unique_ptr<TraceWriter> trace;
+    if (traceOut) trace = std::make_unique<TraceWriter>(*traceOut);
+
+    Scene scene;
+    data::loadScene(scene, options.scene.empty() ? defaultScene : options.scene);
+
+    ScriptPlayer player(script, {kScreenWidth, kScreenHeight});
+    const long frames = options.frames ? *options.frames
+                        : options.script.empty() ? kFramesWithoutScript
+                                                 : player.lastFrame() + 2;
+    for (long frame = 0; frame < frames; ++frame) {
+        FrameHooks hooks;
+        hooks.input = [&] { player.feedInput(frame, time::realNow()); };
+        hooks.deliver = [&] { player.deliver(frame, scene); };
+        runFrame(scene, options.dt, hooks);
+        if (trace) trace->writeFrame(frame, scene);
+        if (player.quitAt(frame) || device::quitRequested()) break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args, const std::string& defaultScene) {
+    try {
+        const Options options = parseOptions(args);
+        if (options.help) {
+            std::fputs(usageText(), stdout);
+            return 0;
+        }
+        log::setEcho(options.log);
+        if (!options.headless)
+            return fail("this build has no window yet; play it headless with --headless (see --help)");
+        return runHeadless(options, defaultScene);
+    } catch (const UsageError& e) {
+        return fail(std::string(e.what()) + "\n" + usageText());
+    } catch (const ScriptError& e) {
+        return fail(e.what());
+    } catch (const DataError& e) {
+        return fail(e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "swiperun: unexpected failure: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace engine::app

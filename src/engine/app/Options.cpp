@@ -1,0 +1,70 @@
+#include "engine/app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace engine::app {
+
+namespace {
+
+template <class T>
+T number(const std::string& flag, const std::string& text) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw UsageError(flag + ": expected a number, got '" + text + "'");
+    return value;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: swiperun [--headless] [options]\n"
+           "\n"
+           "  --headless          run without a window: fixed frame time, scripted input, trace output\n"
+           "  --frames N          stop after N frames (default: one frame after the script's last\n"
+           "                      input, or 600 frames without a script)\n"
+           "  --dt SECONDS        frame time of a headless run (default 1/60, at most 0.25)\n"
+           "  --seed N            seed the shared random generator (default: a fresh seed each run)\n"
+           "  --save-dir DIR      folder of the save file (default $XDG_DATA_HOME/swiperun,\n"
+           "                      else ~/.local/share/swiperun)\n"
+           "  --scene FILE        scene file to play (default: the game's main scene)\n"
+           "  --script FILE       input script for a headless run (see README)\n"
+           "  --trace FILE|-      write one JSON line per frame to FILE, or '-' for standard output\n"
+           "  --log               echo the debug log on standard error\n"
+           "  --help              show this text\n"
+           "\n"
+           "exit codes: 0 done, 2 bad arguments, script or data\n";
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(a + ": expected a value after it");
+            return args[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--log") o.log = true;
+        else if (a == "--frames") {
+            const long n = number<long>(a, value());
+            if (n < 0) throw UsageError("--frames: expected 0 or more");
+            o.frames = n;
+        } else if (a == "--dt") {
+            const float dt = number<float>(a, value());
+            if (!std::isfinite(dt) || dt <= 0.0f || dt > 0.25f)
+                throw UsageError("--dt: expected seconds above 0 and at most 0.25");
+            o.dt = dt;
+        } else if (a == "--seed") o.seed = number<unsigned long long>(a, value());
+        else if (a == "--save-dir") o.saveDir = value();
+        else if (a == "--scene") o.scene = value();
+        else if (a == "--script") o.script = value();
+        else if (a == "--trace") o.trace = value();
+        else throw UsageError("unknown argument '" + a + "' (see --help)");
+    }
+    return o;
+}
+
+}  // namespace engine::app

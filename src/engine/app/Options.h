@@ -1,0 +1,34 @@
+// The command line. The flags are a public interface, documented in the
+// README: keep them stable and add, never rename.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine::app {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::optional<long> frames;
+    float dt = 1.0f / 60.0f;
+    std::optional<unsigned long long> seed;
+    std::string saveDir;  // empty: the default folder
+    std::string scene;    // empty: the game's main scene
+    std::string script;
+    std::string trace;    // "-" for standard output
+    bool log = false;     // echo the debug log on stderr
+};
+
+// Throws UsageError naming the bad argument.
+Options parseOptions(const std::vector<std::string>& args);
+const char* usageText();
+
+}  // namespace engine::app

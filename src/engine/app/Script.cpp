@@ -1,0 +1,120 @@
+#include "engine/app/Script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace engine::app {
+
+namespace {
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> result;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) result.push_back(line.substr(start, i - start));
+    }
+    return result;
+}
+
+bool parseLong(std::string_view text, long& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parseFloat(std::string_view text, float& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+Script parseScript(std::string_view text, const std::string& fileName) {
+    Script script;
+    int lineNumber = 0;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        ++lineNumber;
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        const std::vector<std::string_view> w = words(line);
+        if (w.empty()) {
+            if (end == text.size()) break;
+            continue;
+        }
+        auto fail = [&](const std::string& what) -> void {
+            throw ScriptError(fileName + ":" + std::to_string(lineNumber) + ": " + what);
+        };
+        auto argCount = [&](std::size_t min, std::size_t max, const char* usage) {
+            if (w.size() - 2 < min || w.size() - 2 > max) fail(std::string("expected ") + usage);
+        };
+        ScriptCommand c;
+        c.line = lineNumber;
+        if (!parseLong(w[0], c.frame) || c.frame < 0) fail("expected a frame number (0 or more) first, got '" + std::string(w[0]) + "'");
+        if (w.size() < 2) fail("expected a command after the frame number");
+        const std::string_view command = w[1];
+        if (command == "click") {
+            argCount(1, 1, "click NAME");
+            c.kind = CommandKind::Click;
+            c.name = std::string(w[2]);
+        } else if (command == "swipe") {
+            argCount(1, 2, "swipe left|right|up|down [PIXELS]");
+            c.kind = CommandKind::Swipe;
+            const std::string_view dir = w[2];
+            if (dir == "left") c.direction = {-1, 0};
+            else if (dir == "right") c.direction = {1, 0};
+            else if (dir == "up") c.direction = {0, 1};
+            else if (dir == "down") c.direction = {0, -1};
+            else fail("expected a swipe direction left, right, up or down, got '" + std::string(dir) + "'");
+            if (w.size() == 4 && (!parseFloat(w[3], c.pixels) || c.pixels <= 0.0f || c.pixels > 2000.0f))
+                fail("expected a swipe length in pixels (more than 0, at most 2000), got '" + std::string(w[3]) + "'");
+        } else if (command == "tilt") {
+            argCount(1, 1, "tilt X");
+            c.kind = CommandKind::Tilt;
+            if (!parseFloat(w[2], c.value) || std::abs(c.value) > 10.0f)
+                fail("expected a tilt between -10 and 10, got '" + std::string(w[2]) + "'");
+        } else if (command == "back") {
+            argCount(1, 1, "back down|up");
+            c.kind = CommandKind::Back;
+            if (w[2] == "down") c.down = true;
+            else if (w[2] == "up") c.down = false;
+            else fail("expected back down or back up, got '" + std::string(w[2]) + "'");
+        } else if (command == "pointer") {
+            argCount(3, 3, "pointer down|move|up X Y");
+            c.kind = CommandKind::Pointer;
+            if (w[2] == "down") c.action = PointerAction::Down;
+            else if (w[2] == "move") c.action = PointerAction::Move;
+            else if (w[2] == "up") c.action = PointerAction::Up;
+            else fail("expected pointer down, move or up, got '" + std::string(w[2]) + "'");
+            if (!parseFloat(w[3], c.position.x) || !parseFloat(w[4], c.position.y))
+                fail("expected pointer coordinates X Y in screen pixels");
+        } else if (command == "quit") {
+            argCount(0, 0, "quit with no arguments");
+            c.kind = CommandKind::Quit;
+        } else {
+            fail("unknown command '" + std::string(command) + "' (expected click, swipe, tilt, back, pointer or quit)");
+        }
+        script.commands.push_back(std::move(c));
+        if (end == text.size()) break;
+    }
+    std::stable_sort(script.commands.begin(), script.commands.end(),
+                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+    return script;
+}
+
+Script loadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError(path + ": cannot open the script file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseScript(text.str(), path);
+}
+
+}  // namespace engine::app

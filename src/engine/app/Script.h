@@ -1,0 +1,43 @@
+// Input scripts for headless runs: one command a line, "FRAME COMMAND ARGS...",
+// '#' starts a comment. A bad line is an error naming the line; nothing runs.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::app {
+
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class CommandKind { Click, Swipe, Tilt, Back, Pointer, Quit };
+enum class PointerAction { Down, Move, Up };
+
+struct ScriptCommand {
+    long frame = 0;
+    int line = 0;
+    CommandKind kind = CommandKind::Quit;
+    std::string name;          // click: the control's object name
+    Vec2 direction{0.0f};      // swipe: unit direction, y up
+    float pixels = 80.0f;      // swipe: length
+    float value = 0.0f;        // tilt: accelerometer x
+    bool down = false;         // back: held
+    PointerAction action = PointerAction::Down;
+    Vec2 position{0.0f};       // pointer: screen pixels, y up
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;  // sorted by frame, stable by line
+};
+
+// Throws ScriptError("FILE:LINE: what is wrong").
+Script parseScript(std::string_view text, const std::string& fileName);
+Script loadScript(const std::string& path);
+
+}  // namespace engine::app

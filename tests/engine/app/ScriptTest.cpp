@@ -1,0 +1,77 @@
+#include "engine/app/Options.h"
+#include "engine/app/Script.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine::app;
+
+TEST(Script, ParsesEveryCommandAndOrdersByFrame) {
+    const Script s = parseScript(
+        "# a comment line\n"
+        "30 swipe left\n"
+        "10 click StartButton   # trailing comment\n"
+        "\n"
+        "40 swipe up 120\n"
+        "50 tilt -0.6\n"
+        "60 back down\n"
+        "61 back up\n"
+        "70 pointer move 10.5 -3\n"
+        "99 quit",
+        "s.txt");
+    ASSERT_EQ(s.commands.size(), 8u);
+    EXPECT_EQ(s.commands[0].kind, CommandKind::Click);
+    EXPECT_EQ(s.commands[0].name, "StartButton");
+    EXPECT_EQ(s.commands[0].line, 3);
+    EXPECT_EQ(s.commands[1].direction, engine::Vec2(-1, 0));
+    EXPECT_FLOAT_EQ(s.commands[1].pixels, 80.0f) << "the default swipe length";
+    EXPECT_FLOAT_EQ(s.commands[2].pixels, 120.0f);
+    EXPECT_FLOAT_EQ(s.commands[3].value, -0.6f);
+    EXPECT_TRUE(s.commands[4].down);
+    EXPECT_FALSE(s.commands[5].down);
+    EXPECT_EQ(s.commands[6].action, PointerAction::Move);
+    EXPECT_EQ(s.commands[6].position, engine::Vec2(10.5f, -3.0f));
+    EXPECT_EQ(s.commands[7].kind, CommandKind::Quit);
+}
+
+TEST(Script, BadLinesNameTheLineAndTheFault) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"x click A", "s.txt:1: expected a frame number"},
+        {"-1 quit", "s.txt:1: expected a frame number"},
+        {"\n5", "s.txt:2: expected a command"},
+        {"5 jump", "s.txt:1: unknown command 'jump'"},
+        {"5 click", "s.txt:1: expected click NAME"},
+        {"5 swipe sideways", "s.txt:1: expected a swipe direction"},
+        {"5 swipe up -4", "s.txt:1: expected a swipe length"},
+        {"5 tilt lots", "s.txt:1: expected a tilt"},
+        {"5 tilt nan", "s.txt:1: expected a tilt"},
+        {"5 back sideways", "s.txt:1: expected back down or back up"},
+        {"5 pointer down 1", "s.txt:1: expected pointer down|move|up X Y"},
+        {"1 quit\n2 quit now", "s.txt:2: expected quit with no arguments"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseScript(c.text, "s.txt");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(Options, ReadsFlagsAndRejectsBadOnes) {
+    const Options o = parseOptions({"--headless", "--frames", "120", "--dt", "0.02", "--seed", "7", "--save-dir",
+                                    "/tmp/s", "--script", "a.txt", "--trace", "-"});
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_FLOAT_EQ(o.dt, 0.02f);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.saveDir, "/tmp/s");
+    EXPECT_EQ(o.trace, "-");
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+             {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--dt", "0"}, {"--dt", "1"}, {"--bogus"}}) {
+        EXPECT_THROW(parseOptions(bad), UsageError) << bad[0];
+    }
+}
