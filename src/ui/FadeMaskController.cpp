@@ -1,0 +1,42 @@
+#include "ui/FadeMaskController.h"
+
+#include "engine/ui/Tweens.h"
+
+void FadeMaskController::initialize() {
+    mask = engine::Ref<engine::SpriteWidget>(object().behaviour<engine::SpriteWidget>());
+    setMaskAlpha(startAlpha);
+}
+
+void FadeMaskController::tick() {
+    const float alpha = maskAlpha();
+    // Tweens end exactly on their target, so exact comparison is what tells
+    // a finished fade from one still on its way.
+    if ((isFadeInProcess && alpha == 0.0f) || (isFadeOutProcess && alpha == 1.0f)) {
+        isFadeInProcess = false;
+        isFadeOutProcess = false;
+    }
+}
+
+void FadeMaskController::setMaskAlpha(float a) {
+    if (mask) mask.object().setAlpha(a);
+}
+
+void FadeMaskController::setMaskColor(engine::ColorRGBA c) {
+    if (!mask) return;
+    mask->color = {c.r, c.g, c.b, 1.0f};
+    mask.object().setAlpha(c.a);
+}
+
+void FadeMaskController::fadeIn(float time) {
+    isFadeInProcess = true;
+    if (mask) engine::tweenAlpha(mask.object(), time, 0.0f);
+}
+
+void FadeMaskController::fadeOut(float time) {
+    isFadeOutProcess = true;
+    if (mask) engine::tweenAlpha(mask.object(), time, 1.0f);
+}
+
+bool FadeMaskController::isFadeFinish() const { return !isFadeInProcess && !isFadeOutProcess; }
+
+float FadeMaskController::maskAlpha() const { return mask ? mask.object().alpha() : 0.0f; }

@@ -1,0 +1,15 @@
+// Stretches a navigation guide object along its depth axis in proportion to
+// the runner's speed, so the guide reaches further ahead at boost speed.
+#pragma once
+
+#include "engine/scene/Scene.h"
+
+class NaviController : public engine::BehaviourOf<NaviController> {
+public:
+    void initialize() override;
+    void tick() override;
+
+private:
+    static constexpr float defaultSpeed = 10.0f;
+    float playerSpeed = 0.0f;
+};
