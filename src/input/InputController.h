@@ -22,6 +22,7 @@ public:
     InputController() = default;
     // A copy subscribes for itself when it is enabled; it owns none of the original's subscriptions.
     InputController(const InputController& other);
+    ~InputController() override;
 
     void initialize() override;
     void onEnabled() override;

@@ -1,3 +1,11 @@
 #include "GameRegistration.h"
 
-void registerInputTypes() {}
+#include "input/InputController.h"
+
+#include "engine/scene/TypeRegistry.h"
+
+void registerInputTypes() {
+    engine::TypeRegistry::instance()
+        .add<InputController>("InputController")
+        .field("swipeSense", &InputController::swipeSense);
+}

@@ -8,8 +8,6 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/TypeRegistry.h"
 
-#include <string_view>
-
 enum class FollowType { Simple = 0, Facing = 1, SmoothFacing = 2 };
 enum class LoopType { Once = 0, Cycled = 1, PingPong = 2, SeveralTimes = 3 };
 
@@ -63,7 +61,6 @@ public:
     void Suspend(bool state);
     bool isMoving() const;
 
-    bool receive(std::string_view name, engine::SceneObject argument) override;
 
 private:
     CWaypoint* waypointAt(int index) const;

@@ -6,8 +6,6 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
 
-#include <string_view>
-
 class GameCameraController : public engine::BehaviourOf<GameCameraController> {
 public:
     engine::Ref<engine::Camera> camera;
@@ -19,6 +17,4 @@ public:
     void tick() override;
     void slidingIn();
     void slidingOut();
-
-    bool receive(std::string_view name, engine::SceneObject argument) override;
 };
