@@ -1,5 +1,49 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/scene/TypeRegistry.h"
+#include "engine/ui/Widgets.h"
+
 namespace engine {
-void registerUiTypes() {}
+
+void registerUiTypes() {
+    registerEnum<TextAlignment>({
+        {"Left", TextAlignment::Left},
+        {"Center", TextAlignment::Center},
+        {"Right", TextAlignment::Right},
+    });
+    registerEnum<SpriteShape>({
+        {"Rect", SpriteShape::Rect},
+        {"RoundRect", SpriteShape::RoundRect},
+        {"Circle", SpriteShape::Circle},
+        {"Heart", SpriteShape::Heart},
+        {"Coin", SpriteShape::Coin},
+        {"Lock", SpriteShape::Lock},
+        {"Pause", SpriteShape::Pause},
+        {"Play", SpriteShape::Play},
+        {"ArrowLeft", SpriteShape::ArrowLeft},
+        {"ArrowRight", SpriteShape::ArrowRight},
+        {"ArrowUp", SpriteShape::ArrowUp},
+        {"ArrowDown", SpriteShape::ArrowDown},
+    });
+
+    TypeRegistry& types = TypeRegistry::instance();
+    types.add<TextLabel>("TextLabel")
+        .field("text", &TextLabel::text)
+        .field("color", &TextLabel::color)
+        .field("fontSize", &TextLabel::fontSize)
+        .field("alignment", &TextLabel::alignment)
+        .field("outline", &TextLabel::outline)
+        .field("outlineColor", &TextLabel::outlineColor);
+    types.add<SpriteWidget>("SpriteWidget")
+        .field("color", &SpriteWidget::color)
+        .field("alpha", &SpriteWidget::alpha)
+        .field("size", &SpriteWidget::size)
+        .field("shape", &SpriteWidget::shape);
+    types.add<Button>("Button").field("hitSize", &Button::hitSize).field("onClick", &Button::onClick);
+    types.add<ToggleButton>("ToggleButton")
+        .field("hitSize", &ToggleButton::hitSize)
+        .field("value", &ToggleButton::value)
+        .field("onChange", &ToggleButton::onChange);
+}
+
 }  // namespace engine

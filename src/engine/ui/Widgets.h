@@ -33,10 +33,12 @@ public:
     std::vector<Run> runs() const;
     // The text without its markup.
     std::string plainText() const;
-    void contributeState(nlohmann::json& state) const override;
 };
 
-// Parses colour markup against a base colour; used by TextLabel and tests.
+// Parses colour markup against a base colour. Colours nest: "[-]" goes back
+// to the colour before the last one, and one too many stays at the base.
+// Markup colours take the base's alpha. Adjacent text of one colour forms one
+// run; empty runs are left out.
 std::vector<TextLabel::Run> parseColorMarkup(std::string_view text, ColorRGBA base);
 
 enum class SpriteShape { Rect, RoundRect, Circle, Heart, Coin, Lock, Pause, Play, ArrowLeft, ArrowRight, ArrowUp, ArrowDown };
@@ -60,7 +62,11 @@ public:
 };
 
 // An on/off switch; a tap flips it, and every change of value (by a tap or
-// by code) sends the change notification.
+// by code) sends the change notification to each onChange binding, passing
+// the switch's object where the binding asks for it. Setting the value it
+// already has is no change and notifies nobody: the game resets its switches
+// to off at the start of a run and relies on hearing about it only when a
+// switch was on. Code-set values notify even while the switch is hidden.
 class ToggleButton : public BehaviourOf<ToggleButton> {
 public:
     Vec2 hitSize{120.0f, 120.0f};
