@@ -19,6 +19,7 @@
 
 namespace engine {
 class Animator;
+class Scene;
 class Camera;
 class RigidBody;
 }  // namespace engine
@@ -213,17 +214,20 @@ private:
     void endEndlessRun();
     void announceRank(int rank, bool withUnlock);
 
+    // The member `scene` hides the base's scene(); this reaches the graph.
+    engine::Scene& world() const;
+
     // Lookups of the behaviours the scene data wires up; each may be absent.
     CWaypointMover* mover() const;
     CharaController* chara() const;
     engine::Animator* animator() const;
     engine::RigidBody* body() const;
     bool boostOn() const;
+    int livesLeft() const;
     bool isTimedMode() const;
     bool isEndlessMode() const;
     void playSound(int slot) const;
     void fireTrigger(std::string_view name) const;
     void destroyPieces();
-    engine::SceneObject spawnPiece(engine::SceneObject pieceTemplate);
     StageData* stageDataNamed(std::string_view name) const;
 };

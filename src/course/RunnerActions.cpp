@@ -1,0 +1,119 @@
+// What the runner can do and what can happen to it: jump, slide, the turn
+// window and the corner and slide tests, and the two accidents, a wall hit
+// and a fall, that hand over to the knock-back scenes.
+#include "game/GameController.h"
+
+#include "course/CharaController.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Text.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Scene.h"
+#include "path/CWaypointMover.h"
+#include "path/GameCameraController.h"
+#include "ui/GUIManager.h"
+
+namespace {
+
+constexpr float kJumpImpulse = 350.0f;
+constexpr float kSlideSeconds = 1.5f;
+constexpr float kTurnWindow = 0.5f;
+constexpr float kKnockBack = 3.0f;
+
+}  // namespace
+
+void GameController::Jump() {
+    if (scene != GameScene::GAME) return;
+    CharaController* c = chara();
+    if (!c) return;
+    engine::RigidBody* b = body();
+    if (c->isGround() && !c->isSliding && !c->isJump) {
+        if (b) b->addImpulse(object().up() * kJumpImpulse);
+        fireTrigger("Jump");
+        c->isJump = true;
+        playSound(engine::randomInt(0, 2));
+        return;
+    }
+    const engine::Vec3 velocity = b ? b->velocity() : engine::Vec3(0.0f);
+    engine::log::info("jump failed sld:" + engine::toText(c->isSliding) + " jmp:" + engine::toText(c->isJump) +
+                      " grd:" + engine::toText(c->isGround()) + " vel:" + engine::toText(velocity));
+}
+
+void GameController::Sliding() {
+    if (scene != GameScene::GAME) return;
+    CharaController* c = chara();
+    if (!c) return;
+    if (!c->isGround() || c->isSliding || c->isJump) {
+        engine::log::info("sliding failed");
+        return;
+    }
+    fireTrigger("Sliding");
+    c->isSliding = true;
+    c->slidingTime = kSlideSeconds;
+    playSound(engine::randomInt(0, 2));
+    if (gcc) gcc->slidingIn();
+}
+
+void GameController::turn(turnDirection dir) {
+    if (scene != GameScene::GAME) return;
+    turnTime = kTurnWindow;
+    turnDir = dir;
+}
+
+void GameController::CheckCorner(turnDirection dir) {
+    if (turnDir != dir) HitWall();
+}
+
+void GameController::CheckSliding() {
+    const CharaController* c = chara();
+    if (invincibleTime > 0.0f || (c && c->isSliding)) return;
+    playSound(8);
+    playSound(4);
+    if (CWaypointMover* m = mover()) m->enable = false;
+    if (engine::Animator* a = animator()) a->setSpeed(1.0f);
+    fireTrigger("HitWall");
+    if (effects.size() > 1 && effects[1]) {
+        engine::SceneObject effect = world().instantiate(effects[1]);
+        effect.setParent(character, true);
+        effect.setLocalPosition({0.0f, 2.0f, 0.0f});
+    }
+    workF = kKnockBack;
+    if (gm) gm->lostLife();
+    scene = GameScene::HITWALL1;
+}
+
+void GameController::HitWall() {
+    if (invincibleTime > 0.0f) return;
+    playSound(8);
+    playSound(4);
+    if (CWaypointMover* m = mover()) m->enable = false;
+    if (engine::Animator* a = animator()) a->setSpeed(1.0f);
+    fireTrigger("HitWall");
+    if (effects.size() > 1 && effects[1]) {
+        engine::SceneObject effect = world().instantiate(effects[1]);
+        effect.setParent(character, true);
+        effect.setLocalPosition({0.0f, 1.0f, 1.0f});
+    }
+    workF = kKnockBack;
+    if (gm) gm->lostLife();
+    if (CharaController* c = chara()) c->ClearGroundCount();
+    fallTime = 0.0f;
+    scene = GameScene::HITWALL1;
+}
+
+void GameController::Fall(bool lostlife) {
+    // Only a runner in play can fall. Once the run is scored (result) or not yet
+    // begun (title, demo), a fall would re-enter the knock-back and, for an
+    // endless run, rank the same score a second time.
+    if (scene < GameScene::GAME || scene > GameScene::FALL3) return;
+    if (CWaypointMover* m = mover()) m->enable = false;
+    workF = kKnockBack;
+    if (lostlife) {
+        playSound(4);
+        if (gm) gm->lostLife();
+    } else {
+        fireTrigger("Continue");
+    }
+    scene = GameScene::FALL1;
+}

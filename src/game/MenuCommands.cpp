@@ -1,0 +1,99 @@
+// What the interface controls ask of the game outside the running itself:
+// choosing a mode on the title, pause, boost, the navigation layer and the
+// quit window.
+#include "game/GameController.h"
+
+#include "course/PartsInfo.h"
+#include "engine/core/Time.h"
+#include "engine/input/Gestures.h"
+#include "engine/render/Render.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Tweens.h"
+#include "engine/ui/Widgets.h"
+#include "path/CWaypointMover.h"
+#include "ui/GUIManager.h"
+
+#include <string_view>
+
+namespace {
+
+struct ModeButton {
+    std::string_view name;
+    int levelAbove;  // the button works when the unlock level is above this
+    GameMode mode;
+    float distance;
+};
+
+constexpr ModeButton kModeButtons[] = {
+    {"StartButton", -1, GameMode::TUTORIAL, 1000.0f}, {"Window1", 0, GameMode::EASY, 1000.0f},
+    {"Window2", 1, GameMode::NORMAL, 2000.0f},        {"Window3", 2, GameMode::HARD, 4000.0f},
+    {"Window4", 3, GameMode::INFINITE, 0.0f},         {"Window5", 3, GameMode::INFINITE2, 0.0f},
+};
+
+}  // namespace
+
+void GameController::tapStartButton(engine::SceneObject gmode) {
+    // The title stays clickable while it fades out into the opening demo; a
+    // second choice then would swap the mode under a demo already set up for
+    // the first, or clear it and leave a run with no mode that never ends.
+    if (isTapStartButton) return;
+    gameMode = GameMode::NONE;
+    const std::string& name = gmode.name();
+    if (name == "SkipButton") {
+        if (unlockCount < 1) unlockCount = 1;
+        saveScores();
+        scene = GameScene::INITIALIZE;
+        return;
+    }
+    for (const ModeButton& button : kModeButtons) {
+        if (button.name != name || unlockCount <= button.levelAbove) continue;
+        gameMode = button.mode;
+        distance = button.distance;
+        if (gm) gm->setValueDistance(static_cast<int>(distance));
+        isTapStartButton = true;
+        return;
+    }
+}
+
+void GameController::tapPauseButton(engine::SceneObject obj) {
+    const auto* toggle = obj.behaviour<engine::ToggleButton>();
+    isPause = toggle && toggle->getValue();
+    engine::time::setScale(isPause ? 0.0f : 1.0f);
+    engine::tweenAlpha(pauseObj, 0.1f, isPause ? 1.0f : 0.0f);
+    if (mainCamera) {
+        const engine::Vec3 close{0.0f, 2.0f, -2.0f};
+        const engine::Vec3 running{0.0f, 3.5f, -4.0f};
+        engine::tweenPosition(mainCamera.object(), 0.2f, isPause ? close : running);
+    }
+}
+
+void GameController::ChangeBoostMode() {
+    const bool on = boostOn();
+    CWaypointMover* m = mover();
+    if (m) m->movementSpeed = on ? SPEED_BOOST : SPEED_NORMAL;
+    if (auto* label = boostModeObj.behaviourInChildren<engine::TextLabel>(true))
+        label->text = on ? "boost on" : "boost off";
+    applyDamping();
+}
+
+void GameController::tapExit(engine::SceneObject btn) {
+    if (btn.name() != "BtnYes") {
+        exitWindow.setActive(false);
+        isOpenExitWindow = false;
+        return;
+    }
+    if (engine::device::isAndroid()) engine::device::quit();
+}
+
+void GameController::tapResetButton() {}
+
+void GameController::ChangeNaviMode() {
+    if (!mainCamera) return;
+    // An unknown layer (-1) lands on bit 31, as the shift count wraps.
+    const unsigned layer = static_cast<unsigned>(world().layerIndex("Navi")) & 31u;
+    const std::uint32_t bit = 1u << layer;
+    if (isNaviMode)
+        mainCamera->cullingMask |= bit;
+    else
+        mainCamera->cullingMask = ~bit;
+}
