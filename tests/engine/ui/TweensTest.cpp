@@ -61,7 +61,8 @@ struct TweenCase {
     Vec3 from;
     Vec3 to;
     float seconds;
-    int frames;  // frames of 1/60 s until it must be done; 0: at once
+    int frames;  // frames until it must be done; 0: at once
+    float frame = kFrame;
 };
 
 std::ostream& operator<<(std::ostream& os, const TweenCase& c) { return os << c.name; }
@@ -85,15 +86,15 @@ TEST_P(TweenTable, RunsLinearlyAndEndsExactlyOnTheTarget) {
 
     EXPECT_EQ(valueOf(panel, c.kind), c.from) << "nothing moves before the first frame";
     const int half = c.frames / 2;
-    frames(half);
-    const float t = static_cast<float>(half) * kFrame / c.seconds;
+    frames(half, c.frame);
+    const float t = static_cast<float>(half) * c.frame / c.seconds;
     EXPECT_TRUE(math::nearlyEqual(valueOf(panel, c.kind), c.from + (c.to - c.from) * t, 1e-4f));
 
-    frames(c.frames - 1 - half);
+    frames(c.frames - 1 - half, c.frame);
     EXPECT_TRUE(isTweening(panel));
     EXPECT_NE(valueOf(panel, c.kind), c.to);
 
-    frames(1);
+    frames(1, c.frame);
     EXPECT_EQ(valueOf(panel, c.kind), c.to);
     EXPECT_FALSE(isTweening(panel));
     EXPECT_EQ(scene.extension<TweenSystem>().runningCount(), 0u);
@@ -103,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
     Tweens, TweenTable,
     ::testing::Values(
         TweenCase{"AlphaFadeIn", Kind::Alpha, {1.0f, 0, 0}, {0.0f, 0, 0}, 0.5f, 30},
-        TweenCase{"AlphaBetweenInexactValues", Kind::Alpha, {0.1f, 0, 0}, {0.7f, 0, 0}, 0.3f, 18},
+        // 0.7 + (0.1 - 0.7) * 1 is not 0.1 in floating point.
+        TweenCase{"AlphaBetweenInexactValues", Kind::Alpha, {0.7f, 0, 0}, {0.1f, 0, 0}, 0.3f, 18},
+        // Three frames of 0.1 s add up to a little less than 0.3 s.
+        TweenCase{"AlphaOverWholeFramesOfATenth", Kind::Alpha, {0.0f, 0, 0}, {1.0f, 0, 0}, 0.3f, 3, 0.1f},
         TweenCase{"PositionSlideIn", Kind::Position, {0, -580, 0}, {0, 0, 0}, 0.3f, 18},
         TweenCase{"PositionCameraCloser", Kind::Position, {0, 3.5f, -4}, {0, 2, -2}, 0.2f, 12},
         TweenCase{"ScaleSwell", Kind::Scale, {1, 1, 1}, {1.5f, 1.5f, 1.5f}, 1.5f, 90},
