@@ -8,6 +8,13 @@ void FadeMaskController::initialize() {
 }
 
 void FadeMaskController::tick() {
+    // Without a sprite there is nothing to wait for; a waiting caller must
+    // not be held forever.
+    if (!mask) {
+        isFadeInProcess = false;
+        isFadeOutProcess = false;
+        return;
+    }
     const float alpha = maskAlpha();
     // Tweens end exactly on their target, so exact comparison is what tells
     // a finished fade from one still on its way.
@@ -39,4 +46,4 @@ void FadeMaskController::fadeOut(float time) {
 
 bool FadeMaskController::isFadeFinish() const { return !isFadeInProcess && !isFadeOutProcess; }
 
-float FadeMaskController::maskAlpha() const { return mask ? mask.object().alpha() : 0.0f; }
+float FadeMaskController::maskAlpha() const { return mask ? mask.object().alpha() : 1.0f; }

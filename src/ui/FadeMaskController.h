@@ -22,6 +22,7 @@ public:
     void fadeOut(float time);
     bool isFadeFinish() const;
 
+    // Opaque when the scene gave the mask no sprite.
     float maskAlpha() const;
 
 private:

@@ -32,9 +32,6 @@ public:
         }
     }
 
-    // The caption of a rank line, with its colour markup.
-    const std::string& rankPrefix(int rank) const { return prefix[rank]; }
-
 private:
     std::array<std::string, kRankCount> prefix{"[ffff00]1st[-]:", "[cccccc]2nd[-]:", "[cc8800]3rd[-]:"};
 };
