@@ -1,0 +1,95 @@
+#include "RunnerFixture.h"
+
+#include "course/ItemBehaviour.h"
+
+namespace {
+
+using coursetest::RunnerFixture;
+
+class ItemBehaviourTest : public RunnerFixture {
+protected:
+    ItemBehaviourTest() {
+        effectTemplate = scene.createTemplate("Sparkle");
+        gc->effects = {effectTemplate};
+        for (int i = 0; i < 16; ++i) gc->soundList.push_back({"slot" + std::to_string(i)});
+    }
+    ItemBehaviour& pickup(ItemTypes type, float value) {
+        const engine::SceneObject piece = scene.createObject("Piece");
+        piece.setPosition({10.0f, 0.0f, 0.0f});
+        item = scene.createObject("Item", piece);
+        item.setLocalPosition({0.0f, 1.0f, 2.0f});
+        auto& behaviour = item.addBehaviour<ItemBehaviour>();
+        behaviour.itemType = type;
+        behaviour.itemValue = value;
+        frame();
+        return behaviour;
+    }
+    engine::SceneObject effectCopy() const { return scene.find("Sparkle(Clone)"); }
+
+    engine::SceneObject effectTemplate;
+    engine::SceneObject item;
+};
+
+struct CoinCase {
+    const char* name;
+    float value;
+    int coinsAdded;
+};
+
+class ItemBehaviourCoinTest : public ItemBehaviourTest, public ::testing::WithParamInterface<CoinCase> {};
+
+TEST_P(ItemBehaviourCoinTest, CoinAddsItsTruncatedValue) {
+    const CoinCase& c = GetParam();
+    gc->coins = 5;
+    ItemBehaviour& coin = pickup(ItemTypes::coin, c.value);
+    coin.onTriggerEnter(contactWith(character));
+    EXPECT_EQ(gc->coins, 5 + c.coinsAdded);
+    EXPECT_FALSE(item.activeSelf());
+    EXPECT_TRUE(item);  // switched off, not destroyed
+    const engine::SceneObject effect = effectCopy();
+    ASSERT_TRUE(effect);
+    EXPECT_FALSE(effect.parent());
+    EXPECT_TRUE(engine::math::nearlyEqual(effect.position(), {10.0f, 1.0f, 2.0f}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ItemBehaviourCoinTest,
+                         ::testing::Values(CoinCase{"Ten", 10.0f, 10}, CoinCase{"TenAndAHalf", 10.5f, 10},
+                                           CoinCase{"TwoPointNine", 2.9f, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ItemBehaviourTest, HeartGivesALifeBackUpToTheMaximum) {
+    hud->life = 2;
+    pickup(ItemTypes::heart, 50.0f).onTriggerEnter(contactWith(character));
+    EXPECT_EQ(hud->life, 3);
+    EXPECT_EQ(gc->coins, 0);
+
+    pickup(ItemTypes::heart, 0.0f).onTriggerEnter(contactWith(character));
+    EXPECT_EQ(hud->life, 3);
+    EXPECT_FALSE(item.activeSelf());
+    EXPECT_TRUE(effectCopy());
+}
+
+TEST_F(ItemBehaviourTest, OnlyTheCharacterByNameCollects) {
+    ItemBehaviour& coin = pickup(ItemTypes::coin, 3.0f);
+    const engine::SceneObject barrel = scene.createObject("Barrel");
+    coin.onTriggerEnter(contactWith(barrel));
+    EXPECT_TRUE(item.activeSelf());
+    EXPECT_EQ(gc->coins, 0);
+    EXPECT_FALSE(effectCopy());
+
+    const engine::SceneObject namesake = scene.createObject(character.name());
+    coin.onTriggerEnter(contactWith(namesake));
+    EXPECT_EQ(gc->coins, 3);
+    EXPECT_FALSE(item.activeSelf());
+}
+
+TEST_F(ItemBehaviourTest, ShortSceneDataCostsTheEffectNotTheGame) {
+    gc->soundList.clear();
+    gc->effects.clear();
+    ItemBehaviour& coin = pickup(ItemTypes::coin, 4.0f);
+    coin.onTriggerEnter(contactWith(character));
+    EXPECT_EQ(gc->coins, 4);
+    EXPECT_FALSE(item.activeSelf());
+}
+
+}  // namespace
