@@ -18,7 +18,8 @@ public:
 
     // Reads "settings.json" in `directory` (creating the folder when needed).
     // A file that cannot be read or parsed is moved aside (never deleted), a
-    // warning is logged, and the store starts empty.
+    // warning is logged, and the store starts empty. Whatever was in memory
+    // before is replaced by what the folder holds.
     void open(const std::filesystem::path& directory);
     // Forget everything in memory and any folder; for tests.
     void close();
@@ -31,7 +32,8 @@ public:
     void deleteAll();
 
     // Writes this frame's changes, if any, all together. Returns false (and
-    // logs a warning, keeping the changes for the next try) when writing failed.
+    // logs a warning, keeping the changes for the next try) when writing failed;
+    // failures in a row after the first one are not logged again.
     bool commit();
     bool dirty() const { return dirty_; }
 
@@ -47,6 +49,10 @@ private:
     std::map<std::string, int, std::less<>> values_;
     bool dirty_ = false;
     bool backupPending_ = false;
+    // The file on disk is damaged and could not be moved aside at open; the
+    // next commit moves it first, so writing never destroys it.
+    bool damagedOnDisk_ = false;
+    bool failing_ = false;  // the last commit failed; warned already
 };
 
 namespace settings {

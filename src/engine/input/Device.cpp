@@ -1,0 +1,39 @@
+#include "engine/input/Gestures.h"
+
+#include <cmath>
+
+namespace engine::device {
+
+namespace {
+struct DeviceState {
+    Vec3 acceleration{0.0f};
+    bool backKeyDown = false;
+    bool quitRequested = false;
+};
+DeviceState& state() {
+    static DeviceState instance;
+    return instance;
+}
+}  // namespace
+
+Vec3 acceleration() { return state().acceleration; }
+
+void setAcceleration(Vec3 value) {
+    // A broken sensor reading must not steer the runner into NaN.
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z)) return;
+    state().acceleration = value;
+}
+
+bool backKeyDown() { return state().backKeyDown; }
+void setBackKeyDown(bool down) { state().backKeyDown = down; }
+
+// This build runs on desktops and in browsers; the Android-only paths of the
+// game stay closed here.
+bool isAndroid() { return false; }
+
+void quit() { state().quitRequested = true; }
+bool quitRequested() { return state().quitRequested; }
+
+void resetDevice() { state() = DeviceState{}; }
+
+}  // namespace engine::device
