@@ -1,0 +1,85 @@
+#include "HeadlessRun.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path uniquePath(const std::string& stem) {
+    static std::atomic<int> counter{0};
+    return fs::temp_directory_path() /
+           ("swiperun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + stem);
+}
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+}  // namespace
+
+const nlohmann::json& HeadlessRun::game(std::size_t frame) const {
+    static const nlohmann::json none;
+    if (frame >= frames.size()) return none;
+    const auto& state = frames[frame]["state"];
+    return state.contains("game") ? state["game"] : none;
+}
+
+long HeadlessRun::findEvent(const nlohmann::json& event, std::size_t from) const {
+    for (std::size_t f = from; f < frames.size(); ++f)
+        for (const auto& e : frames[f]["events"])
+            if (e == event) return static_cast<long>(f);
+    return -1;
+}
+
+long HeadlessRun::findState(const std::string& key, const nlohmann::json& value, std::size_t from) const {
+    for (std::size_t f = from; f < frames.size(); ++f) {
+        const auto& g = game(f);
+        if (g.is_object() && g.contains(key) && g[key] == value) return static_cast<long>(f);
+    }
+    return -1;
+}
+
+std::string freshSaveDir() {
+    const fs::path dir = uniquePath("save");
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+HeadlessRun runHeadless(const std::string& scriptText, const std::vector<std::string>& args) {
+    HeadlessRun run;
+    const fs::path trace = uniquePath("trace.jsonl");
+    const fs::path errors = uniquePath("stderr.txt");
+    std::string command = quote(SWIPERUN_BINARY) + " --headless --trace " + quote(trace.string());
+    fs::path script;
+    if (!scriptText.empty()) {
+        script = uniquePath("script.txt");
+        std::ofstream(script) << scriptText;
+        command += " --script " + quote(script.string());
+    }
+    for (const std::string& a : args) command += " " + quote(a);
+    command += " 2>" + quote(errors.string());
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) run.frames.push_back(nlohmann::json::parse(line));
+    std::ifstream err(errors);
+    std::stringstream text;
+    text << err.rdbuf();
+    run.errorOutput = text.str();
+    std::error_code ignored;
+    fs::remove(trace, ignored);
+    fs::remove(errors, ignored);
+    if (!script.empty()) fs::remove(script, ignored);
+    return run;
+}
