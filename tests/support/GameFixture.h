@@ -94,6 +94,9 @@ protected:
     std::vector<std::string> triggers;
     std::vector<std::string> logLines;
     void clearRecords();
+    // Takes what was recorded since the last frame into the lists above (for
+    // checks right after a direct call, before the frame ends).
+    void collectTrace();
     bool logged(const std::string& line) const;
 
     engine::Scene scene;
@@ -120,6 +123,5 @@ protected:
     StageData* hard2Stage = nullptr;
 
 private:
-    void collectTrace();
     int logListener_ = -1;
 };
