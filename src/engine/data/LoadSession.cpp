@@ -155,7 +155,7 @@ void LoadSession::loadScene(const std::string& text, const std::string& fileName
         if (!objects->is_array()) reader_.fail("an array of objects [{\"name\": ...}, ...]");
         for (std::size_t i = 0; i < objects->size(); ++i) {
             PointerStep element(reader_, std::to_string(i));
-            buildSpec((*objects)[i], {}, false);
+            buildObject((*objects)[i], {}, false);
         }
     }
 
@@ -207,7 +207,7 @@ SceneObject LoadSession::prefabTemplate(const std::string& name, const std::stri
     {
         PlaceGuard place(reader_, {prefabFile(name).string(), "", {}, {}});
         building_.push_back(name);
-        root = buildSpec(document, {}, true);
+        root = buildObject(document, {}, true);
         building_.pop_back();
     }
     cache.store(name, root);
@@ -217,20 +217,20 @@ SceneObject LoadSession::prefabTemplate(const std::string& name, const std::stri
 
 // ---- objects ----
 
-SceneObject LoadSession::buildSpec(const Json& spec, SceneObject parent, bool asTemplate) {
+SceneObject LoadSession::buildObject(const Json& source, SceneObject parent, bool asTemplate) {
     DepthGuard depth(objectDepth_);
     if (objectDepth_ > kMaxObjectDepth)
         reader_.fail("objects nested at most " + std::to_string(kMaxObjectDepth) + " levels deep, prefabs included");
-    if (!spec.is_object()) reader_.fail("an object {\"name\": ...} or a prefab instance {\"prefab\": ...}");
-    if (spec.contains("prefab")) return buildInstance(spec, parent, asTemplate);
+    if (!source.is_object()) reader_.fail("an object {\"name\": ...} or a prefab instance {\"prefab\": ...}");
+    if (source.contains("prefab")) return buildInstance(source, parent, asTemplate);
 
-    for (const auto& [key, value] : spec.items()) {
+    for (const auto& [key, value] : source.items()) {
         if (contains(kObjectKeys, key)) continue;
         PointerStep step(reader_, key);
         reader_.fail("one of the object keys " + listed(kObjectKeys) + ", or \"prefab\"");
     }
-    const auto name = spec.find("name");
-    if (name == spec.end()) reader_.fail("an object with a \"name\"");
+    const auto name = source.find("name");
+    if (name == source.end()) reader_.fail("an object with a \"name\"");
     if (!name->is_string()) {
         PointerStep step(reader_, "name");
         reader_.fail("a name text");
@@ -238,27 +238,27 @@ SceneObject LoadSession::buildSpec(const Json& spec, SceneObject parent, bool as
 
     const SceneObject object = asTemplate ? scene_.createTemplate(name->get<std::string>())
                                           : scene_.createObject(name->get<std::string>(), parent);
-    for (const auto& [key, value] : spec.items()) applyProperty(object, key, value);
-    if (const auto behaviours = spec.find("behaviours"); behaviours != spec.end()) addBehaviours(object, *behaviours);
-    if (const auto children = spec.find("children"); children != spec.end()) {
+    for (const auto& [key, value] : source.items()) applyProperty(object, key, value);
+    if (const auto behaviours = source.find("behaviours"); behaviours != source.end()) addBehaviours(object, *behaviours);
+    if (const auto children = source.find("children"); children != source.end()) {
         PointerStep step(reader_, "children");
         if (!children->is_array()) reader_.fail("an array of objects [{\"name\": ...}, ...]");
         for (std::size_t i = 0; i < children->size(); ++i) {
             PointerStep element(reader_, std::to_string(i));
-            buildSpec((*children)[i], object, false);
+            buildObject((*children)[i], object, false);
         }
     }
     return object;
 }
 
-SceneObject LoadSession::buildInstance(const Json& spec, SceneObject parent, bool asTemplate) {
+SceneObject LoadSession::buildInstance(const Json& source, SceneObject parent, bool asTemplate) {
     std::string name;
     {
         PointerStep step(reader_, "prefab");
-        if (!spec["prefab"].is_string()) reader_.fail("a prefab name text, such as \"pieces/Straight\"");
-        name = spec["prefab"].get<std::string>();
+        if (!source["prefab"].is_string()) reader_.fail("a prefab name text, such as \"pieces/Straight\"");
+        name = source["prefab"].get<std::string>();
     }
-    for (const auto& [key, value] : spec.items()) {
+    for (const auto& [key, value] : source.items()) {
         if (contains(kInstanceKeys, key)) continue;
         PointerStep step(reader_, key);
         if (key == "behaviours")
@@ -279,11 +279,11 @@ SceneObject LoadSession::buildInstance(const Json& spec, SceneObject parent, boo
     {
         PlaceGuard place(reader_, {prefabFile(name).string(), "", {}, {}});
         building_.push_back(name);
-        root = buildSpec(document, parent, asTemplate);
+        root = buildObject(document, parent, asTemplate);
         building_.pop_back();
     }
 
-    for (const auto& [key, value] : spec.items()) {
+    for (const auto& [key, value] : source.items()) {
         if (key == "name") {
             PointerStep step(reader_, key);
             if (!value.is_string()) reader_.fail("a name text");
@@ -292,7 +292,7 @@ SceneObject LoadSession::buildInstance(const Json& spec, SceneObject parent, boo
             applyProperty(root, key, value);
         }
     }
-    if (const auto overrides = spec.find("overrides"); overrides != spec.end()) applyOverrides(root, *overrides);
+    if (const auto overrides = source.find("overrides"); overrides != source.end()) applyOverrides(root, *overrides);
     return root;
 }
 
@@ -355,10 +355,10 @@ void LoadSession::addBehaviours(SceneObject object, const Json& list) {
     if (!list.is_array()) reader_.fail("an array of behaviours [{\"type\": \"Name\", ...}, ...]");
     for (std::size_t i = 0; i < list.size(); ++i) {
         PointerStep element(reader_, std::to_string(i));
-        const Json& spec = list[i];
-        if (!spec.is_object()) reader_.fail("a behaviour {\"type\": \"Name\", ...}");
-        const auto type = spec.find("type");
-        if (type == spec.end()) reader_.fail("a behaviour with a \"type\"");
+        const Json& source = list[i];
+        if (!source.is_object()) reader_.fail("a behaviour {\"type\": \"Name\", ...}");
+        const auto type = source.find("type");
+        if (type == source.end()) reader_.fail("a behaviour with a \"type\"");
         const TypeInfo* info = nullptr;
         {
             PointerStep typeStep(reader_, "type");
@@ -367,7 +367,7 @@ void LoadSession::addBehaviours(SceneObject object, const Json& list) {
             if (!info) reader_.fail("a registered behaviour type (" + inQuotes(type->get<std::string>()) + " is not one)");
         }
         Behaviour& behaviour = scene_.attach(object, info->create());
-        applyFields(behaviour, *info, spec, true);
+        applyFields(behaviour, *info, source, true);
     }
 }
 

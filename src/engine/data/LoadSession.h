@@ -52,8 +52,8 @@ private:
     void checkDepth(const Json& node, int depth);
     void readLayers(const Json& layers);
 
-    SceneObject buildSpec(const Json& spec, SceneObject parent, bool asTemplate);
-    SceneObject buildInstance(const Json& spec, SceneObject parent, bool asTemplate);
+    SceneObject buildObject(const Json& source, SceneObject parent, bool asTemplate);
+    SceneObject buildInstance(const Json& source, SceneObject parent, bool asTemplate);
     void applyOverrides(SceneObject root, const Json& overrides);
     void overrideBehaviours(SceneObject target, const Json& changes);
     void addBehaviours(SceneObject object, const Json& list);
