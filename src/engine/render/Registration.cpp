@@ -1,5 +1,171 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/data/SceneLoader.h"
+#include "engine/render/Render.h"
+
+#include <cmath>
+
 namespace engine {
-void registerRenderTypes() {}
+
+namespace {
+
+// Reads `j[key]` into `out` with error positions below `key`.
+template <class T>
+void member(const nlohmann::json& j, const char* key, T& out, FieldReader& r) {
+    r.push(key);
+    FieldCodec<T>::read(j[key], out, r);
+    r.pop();
+}
+
+void expectKeys(const nlohmann::json& j, std::initializer_list<const char*> keys, FieldReader& r) {
+    std::string names;
+    for (const char* k : keys) names += (names.empty() ? "" : ", ") + std::string(k);
+    for (const auto& [key, value] : j.items()) {
+        (void)value;
+        bool known = false;
+        for (const char* k : keys) known = known || key == k;
+        if (!known) {
+            r.push(key);
+            r.fail("one of the keys " + names);
+        }
+    }
+}
+
+float distance(const nlohmann::json& j, const char* key, FieldReader& r) {
+    float value = 0.0f;
+    member(j, key, value, r);
+    if (!std::isfinite(value) || value < 0.0f) {
+        r.push(key);
+        r.fail("a distance in metres, 0 or more");
+    }
+    return value;
+}
+
+}  // namespace
+
+void FieldCodec<LayerMask>::read(const nlohmann::json& j, LayerMask& out, FieldReader& r) {
+    const char* expected = "a layer mask: an integer of 32 layer bits or an array of layer names";
+    if (j.is_number_integer()) {
+        const long long v = j.get<long long>();
+        if (v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) r.fail(expected);
+        // -1 and other negative values are the usual way to write "every layer" bits.
+        out = LayerMask(static_cast<std::uint32_t>(v));
+        return;
+    }
+    if (!j.is_array()) r.fail(expected);
+    const Scene* scene = r.self().scene();
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        r.push(std::to_string(i));
+        if (!j[i].is_string()) r.fail("a layer name");
+        const int layer = scene ? scene->layerIndex(j[i].get<std::string>()) : -1;
+        if (layer < 0) r.fail("the name of a layer defined in the scene's \"layers\"");
+        bits |= 1u << layer;
+        r.pop();
+    }
+    out = LayerMask(bits);
+}
+
+void FieldCodec<Material>::read(const nlohmann::json& j, Material& out, FieldReader& r) {
+    if (!j.is_object()) r.fail("a material {\"color\": ..., \"texture\": ..., ...}");
+    expectKeys(j, {"color", "colors", "texture", "textureColor", "textureScale", "textureOffset", "transparent"}, r);
+    Material m;
+    if (j.contains("color")) member(j, "color", m.color, r);
+    if (j.contains("colors")) {
+        r.push("colors");
+        const nlohmann::json& colors = j["colors"];
+        if (!colors.is_object()) r.fail("an object of property name -> colour, such as {\"_TintColor\": \"#ffffff\"}");
+        for (const auto& [name, value] : colors.items()) {
+            ColorRGBA c;
+            r.push(name);
+            FieldCodec<ColorRGBA>::read(value, c, r);
+            r.pop();
+            m.setColor(name, c);
+        }
+        r.pop();
+    }
+    if (j.contains("texture")) member(j, "texture", m.texture, r);
+    if (j.contains("textureColor")) member(j, "textureColor", m.textureColor, r);
+    if (j.contains("textureScale")) member(j, "textureScale", m.textureScale, r);
+    if (j.contains("textureOffset")) member(j, "textureOffset", m.textureOffset, r);
+    if (j.contains("transparent")) member(j, "transparent", m.transparent, r);
+    out = std::move(m);
+}
+
+void RenderSettings::read(const nlohmann::json& j, FieldReader& r) {
+    if (!j.is_object()) r.fail("an object {\"direction\", \"color\", \"ambient\", \"fog\"}");
+    expectKeys(j, {"direction", "color", "ambient", "fog"}, r);
+    RenderSettings s = *this;
+    if (j.contains("direction")) {
+        Vec3 d;
+        member(j, "direction", d, r);
+        const float length = glm::length(d);
+        if (!(length > 1e-6f) || !std::isfinite(length)) {
+            r.push("direction");
+            r.fail("a direction [x, y, z] of non-zero length");
+        }
+        s.lightDirection = d / length;
+    }
+    if (j.contains("color")) member(j, "color", s.lightColor, r);
+    if (j.contains("ambient")) member(j, "ambient", s.ambient, r);
+    if (j.contains("fog")) {
+        r.push("fog");
+        const nlohmann::json& fog = j["fog"];
+        if (!fog.is_object()) r.fail("an object {\"color\", \"start\", \"end\"}");
+        expectKeys(fog, {"color", "start", "end"}, r);
+        s.fog = true;
+        if (fog.contains("color")) member(fog, "color", s.fogColor, r);
+        if (fog.contains("start")) s.fogStart = distance(fog, "start", r);
+        if (fog.contains("end")) s.fogEnd = distance(fog, "end", r);
+        if (!(s.fogEnd > s.fogStart)) {
+            r.push("end");
+            r.fail("a fog end beyond the fog start");
+        }
+        r.pop();
+    }
+    lightDirection = s.lightDirection;
+    lightColor = s.lightColor;
+    ambient = s.ambient;
+    fog = s.fog;
+    fogColor = s.fogColor;
+    fogStart = s.fogStart;
+    fogEnd = s.fogEnd;
+}
+
+void registerRenderTypes() {
+    registerEnum<TexturePattern>({{"None", TexturePattern::None},
+                                  {"Stripes", TexturePattern::Stripes},
+                                  {"Checker", TexturePattern::Checker},
+                                  {"Gradient", TexturePattern::Gradient}});
+    registerEnum<MeshShape>({{"box", MeshShape::Box},
+                             {"sphere", MeshShape::Sphere},
+                             {"cylinder", MeshShape::Cylinder},
+                             {"capsule", MeshShape::Capsule},
+                             {"plane", MeshShape::Plane},
+                             {"torus", MeshShape::Torus},
+                             {"heart", MeshShape::Heart},
+                             {"coin", MeshShape::Coin},
+                             {"arrow", MeshShape::Arrow},
+                             {"quad", MeshShape::Quad}});
+    TypeRegistry& types = TypeRegistry::instance();
+    types.add<Camera>("Camera")
+        .field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip)
+        .field("clearColor", &Camera::clearColor)
+        .field("skyGradient", &Camera::skyGradient)
+        .field("skyTop", &Camera::skyTop)
+        .field("skyBottom", &Camera::skyBottom)
+        .field("cullingMask", &Camera::cullingMask)
+        .field("depth", &Camera::depth);
+    types.add<MeshRenderer>("MeshRenderer")
+        .field("mesh", &MeshRenderer::mesh)
+        .field("material", &MeshRenderer::material)
+        .field("castShadow", &MeshRenderer::castShadow)
+        .field("visible", &MeshRenderer::visible);
+    data::registerSection("lighting", [](Scene& scene, const nlohmann::json& section, FieldReader& r) {
+        scene.extension<RenderSettings>().read(section, r);
+    });
+}
+
 }  // namespace engine

@@ -4,13 +4,33 @@
 #pragma once
 
 #include "engine/scene/Scene.h"
+#include "engine/scene/TypeRegistry.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
+
+// 32 layer bits; reads and writes like the plain integer it is. Scene data
+// give an integer or an array of layer names.
+struct LayerMask {
+    std::uint32_t bits = 0xffffffffu;
+
+    constexpr LayerMask() = default;
+    constexpr LayerMask(std::uint32_t value) : bits(value) {}
+    constexpr operator std::uint32_t() const { return bits; }
+    LayerMask& operator|=(std::uint32_t value) { bits |= value; return *this; }
+    LayerMask& operator&=(std::uint32_t value) { bits &= value; return *this; }
+    LayerMask& operator^=(std::uint32_t value) { bits ^= value; return *this; }
+};
+
+template <>
+struct FieldCodec<LayerMask> {
+    static void read(const nlohmann::json& j, LayerMask& out, FieldReader& r);
+};
 
 class Camera : public BehaviourOf<Camera> {
 public:
@@ -21,15 +41,20 @@ public:
     bool skyGradient = false;
     ColorRGBA skyTop{0.3f, 0.5f, 0.9f, 1.0f};
     ColorRGBA skyBottom{0.8f, 0.9f, 1.0f, 1.0f};
-    std::uint32_t cullingMask = 0xffffffffu;  // bit i admits layer i
-    int depth = 0;                            // higher draws later
+    LayerMask cullingMask;  // bit i admits layer i
+    int depth = 0;          // higher draws later
 
-    bool admits(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1u; }
+    bool admits(int layer) const { return layer >= 0 && layer < 32 && (cullingMask.bits >> layer) & 1u; }
 };
 
 enum class TexturePattern { None, Stripes, Checker, Gradient };
 
+// The shapes the renderer builds itself; scene data name them in lower case.
+enum class MeshShape { Box, Sphere, Cylinder, Capsule, Plane, Torus, Heart, Coin, Arrow, Quad };
+
 struct Material {
+    static constexpr std::string_view kMainColor = "_Color";
+
     ColorRGBA color;
     // Named colour properties such as "_TintColor".
     std::vector<std::pair<std::string, ColorRGBA>> colors;
@@ -39,18 +64,47 @@ struct Material {
     Vec2 textureOffset{0.0f, 0.0f};
     bool transparent = false;
 
+    // "_Color" is the main colour; other names are the named properties. A
+    // name the material lacks reads as opaque white, the colour that tints nothing.
     ColorRGBA getColor(std::string_view name) const;
+    // Adds the property when the material lacks it.
     void setColor(std::string_view name, ColorRGBA value);
     bool hasColor(std::string_view name) const;
+};
+
+// {"color", "colors": {name: colour}, "texture", "textureColor", "textureScale",
+// "textureOffset", "transparent"}, every key optional.
+template <>
+struct FieldCodec<Material> {
+    static void read(const nlohmann::json& j, Material& out, FieldReader& r);
 };
 
 // Each renderer owns its material: changing one renderer's changes no other.
 class MeshRenderer : public BehaviourOf<MeshRenderer> {
 public:
-    std::string mesh = "box";  // a built-in mesh by name
+    MeshShape mesh = MeshShape::Box;
     Material material;
-    bool castShadow = false;   // a soft round shadow under the object
+    bool castShadow = false;  // a soft round shadow under the object
     bool visible = true;
+};
+
+// The scene's sun, ambient light and fog, from the scene file's "lighting"
+// section: {"direction": [x, y, z], "color": c, "ambient": c,
+// "fog": {"color": c, "start": metres, "end": metres}}.
+class RenderSettings : public SceneExtension {
+public:
+    explicit RenderSettings(Scene& scene) { (void)scene; }
+
+    Vec3 lightDirection{-0.268f, -0.894f, 0.358f};  // the way the light travels, unit length
+    ColorRGBA lightColor{1.0f, 0.96f, 0.9f, 1.0f};
+    ColorRGBA ambient{0.45f, 0.5f, 0.6f, 1.0f};
+    bool fog = false;
+    ColorRGBA fogColor{0.8f, 0.9f, 1.0f, 1.0f};
+    float fogStart = 30.0f;
+    float fogEnd = 120.0f;
+
+    // Reads a "lighting" section; every key is optional. Fails through `r`.
+    void read(const nlohmann::json& section, FieldReader& r);
 };
 
 }  // namespace engine
