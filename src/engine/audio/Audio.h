@@ -2,6 +2,7 @@
 // that scene data refers to; the silent backend records what would play.
 #pragma once
 
+#include "engine/audio/AudioService.h"
 #include "engine/scene/TypeRegistry.h"
 
 #include <string>
@@ -14,6 +15,7 @@ struct AudioClip {
     bool operator==(const AudioClip&) const = default;
 };
 
+// A clip name defined in the sound definitions file, or null / "" for none.
 template <>
 struct FieldCodec<AudioClip> {
     static void read(const nlohmann::json& j, AudioClip& out, FieldReader& r);
