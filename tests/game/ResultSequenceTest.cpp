@@ -124,11 +124,30 @@ TEST_F(ResultSequenceTest, TimedStageCountsUpRanksUnlocksAndSaves) {
     EXPECT_TRUE(engine::math::nearlyEqual(resultWindow.localPosition(), {0.0f, 0.0f, 0.0f}));
 }
 
-TEST_F(ResultSequenceTest, FirstPlaceWithTheNextStageOpenUnlocksNothing) {
-    enterResult(GameMode::NORMAL, 3, 100.0f, 0);
-    frames(1 + 64 + 192);
-    EXPECT_EQ(window().newRecord->text, "new record!!");
-    EXPECT_EQ(gc->unlockCount, 3);
+TEST_F(ResultSequenceTest, FirstPlaceOpensOnlyTheStageThatFollows) {
+    struct Case {
+        int level;
+        GameMode mode;
+        int after;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, GameMode::NORMAL, 3, "new record!!\nunlock\nhard mode!"},
+        {3, GameMode::HARD, 4, "new record!!\nunlock\ninfinite mode!"},
+        {3, GameMode::NORMAL, 3, "new record!!"},
+        {4, GameMode::HARD, 4, "new record!!"},
+        {2, GameMode::EASY, 2, "new record!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + " " + GameController::stageText(c.mode));
+        rebuild({PieceSpec{}});
+        engine::SettingsStore::instance().close();
+        enterResult(c.mode, c.level, 500.0f, 1000);  // far above every default record
+        frames(1 + 64 + 192);
+        EXPECT_EQ(window().newRecord->text, c.message);
+        EXPECT_EQ(gc->unlockCount, c.after);
+        EXPECT_EQ(engine::settings::getInt("Unlock"), c.after);
+    }
 }
 
 TEST_F(ResultSequenceTest, ATapCutsTheCountUpShortAndASecondOneLeaves) {

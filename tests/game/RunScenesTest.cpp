@@ -296,3 +296,22 @@ TEST_F(RunScenesTest, RunClockCountsOnlyWhileNotPaused) {
     EXPECT_FLOAT_EQ(gc->time - start, 1.0f);
     EXPECT_EQ(hud().labelTime->text, "00'01\"00");
 }
+
+TEST_F(RunScenesTest, CurrentPieceDampingIsAppliedEveryFrame) {
+    startRun(GameMode::EASY);
+    gc->currentParts.behaviour<PartsInfo>()->damping = 25.0f;
+    frame();
+    EXPECT_FLOAT_EQ(mover().damping, 25.0f);
+    boostToggle().value = true;  // without its notification
+    frame();
+    EXPECT_FLOAT_EQ(mover().damping, 50.0f);
+}
+
+TEST_F(RunScenesTest, InvincibilityRunsOnThroughAFall) {
+    startRun(GameMode::EASY);
+    gc->invincibleTime = 2.0f;
+    gc->Fall(true);
+    frames(64);
+    EXPECT_EQ(gc->scene, GameScene::FALL1);
+    EXPECT_FLOAT_EQ(gc->invincibleTime, 1.0f);
+}
