@@ -34,6 +34,7 @@ struct CoinCase {
     const char* name;
     float value;
     int coinsAdded;
+    const char* sound;
 };
 
 class ItemBehaviourCoinTest : public ItemBehaviourTest, public ::testing::WithParamInterface<CoinCase> {};
@@ -42,8 +43,10 @@ TEST_P(ItemBehaviourCoinTest, CoinAddsItsTruncatedValue) {
     const CoinCase& c = GetParam();
     gc->coins = 5;
     ItemBehaviour& coin = pickup(ItemTypes::coin, c.value);
+    takeSounds();
     coin.onTriggerEnter(contactWith(character));
     EXPECT_EQ(gc->coins, 5 + c.coinsAdded);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{c.sound});
     EXPECT_FALSE(item.activeSelf());
     EXPECT_TRUE(item);  // switched off, not destroyed
     const engine::SceneObject effect = effectCopy();
@@ -53,18 +56,23 @@ TEST_P(ItemBehaviourCoinTest, CoinAddsItsTruncatedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ItemBehaviourCoinTest,
-                         ::testing::Values(CoinCase{"Ten", 10.0f, 10}, CoinCase{"TenAndAHalf", 10.5f, 10},
-                                           CoinCase{"TwoPointNine", 2.9f, 2}),
+                         ::testing::Values(CoinCase{"Ten", 10.0f, 10, "slot6"},
+                                           CoinCase{"TenAndAHalf", 10.5f, 10, "slot7"},
+                                           CoinCase{"TwoPointNine", 2.9f, 2, "slot6"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ItemBehaviourTest, HeartGivesALifeBackUpToTheMaximum) {
     hud->life = 2;
-    pickup(ItemTypes::heart, 50.0f).onTriggerEnter(contactWith(character));
+    ItemBehaviour& first = pickup(ItemTypes::heart, 50.0f);
+    takeSounds();
+    first.onTriggerEnter(contactWith(character));
     EXPECT_EQ(hud->life, 3);
     EXPECT_EQ(gc->coins, 0);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"slot15"});
 
     pickup(ItemTypes::heart, 0.0f).onTriggerEnter(contactWith(character));
     EXPECT_EQ(hud->life, 3);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"slot15"});
     EXPECT_FALSE(item.activeSelf());
     EXPECT_TRUE(effectCopy());
 }
@@ -72,7 +80,9 @@ TEST_F(ItemBehaviourTest, HeartGivesALifeBackUpToTheMaximum) {
 TEST_F(ItemBehaviourTest, OnlyTheCharacterByNameCollects) {
     ItemBehaviour& coin = pickup(ItemTypes::coin, 3.0f);
     const engine::SceneObject barrel = scene.createObject("Barrel");
+    takeSounds();
     coin.onTriggerEnter(contactWith(barrel));
+    EXPECT_TRUE(takeSounds().empty());
     EXPECT_TRUE(item.activeSelf());
     EXPECT_EQ(gc->coins, 0);
     EXPECT_FALSE(effectCopy());

@@ -14,6 +14,7 @@
 #include "engine/app/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,9 @@ protected:
     RunnerFixture() {
         engine::time::reset();
         engine::time::setScale(1.0f);
+        // Sounds are read back from the trace, which records every effect played.
+        engine::trace::setEnabled(true);
+        engine::trace::takeEvents();
         logId_ = engine::log::addListener(
             [this](engine::log::Level, std::string_view line) { logLines.emplace_back(line); });
 
@@ -57,7 +61,17 @@ protected:
     }
     ~RunnerFixture() override {
         engine::log::removeListener(logId_);
+        engine::trace::takeEvents();
+        engine::trace::setEnabled(false);
         engine::time::setScale(1.0f);
+    }
+
+    // Names of the effects played since the last call.
+    std::vector<std::string> takeSounds() {
+        std::vector<std::string> names;
+        for (const auto& event : engine::trace::takeEvents())
+            if (event.contains("sound")) names.push_back(event["sound"].get<std::string>());
+        return names;
     }
 
     void frame(float seconds = 1.0f / 64.0f) { engine::app::runFrame(scene, seconds); }

@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SwipeCase{"Right", {30.0f, 10.0f}, Outcome::Right, Outcome::Right},
                       SwipeCase{"JustBeyondLeft", {-20.5f, 0.0f}, Outcome::Left, Outcome::Left},
                       SwipeCase{"SidewaysAtThreshold", {20.0f, 5.0f}, Outcome::Nothing, Outcome::Nothing},
+                      SwipeCase{"LeftAtThreshold", {-20.0f, 5.0f}, Outcome::Nothing, Outcome::Nothing},
+                      SwipeCase{"DownAtThreshold", {5.0f, -20.0f}, Outcome::Nothing, Outcome::Nothing},
                       SwipeCase{"SidewaysShort", {15.0f, -10.0f}, Outcome::Nothing, Outcome::Nothing},
                       SwipeCase{"Down", {10.0f, -25.0f}, Outcome::Nothing, Outcome::Slide},
                       SwipeCase{"Up", {10.0f, 25.0f}, Outcome::Nothing, Outcome::Jump},
@@ -206,6 +208,7 @@ TEST_F(InputControllerTest, GesturesArriveThroughTheServiceOnlyWhileEnabled) {
 
     inputObj.setActive(true);
     frame();
+    input->onEnabled();  // a repeated enable must not subscribe twice
     flick({-80.0f, 0.0f});
     EXPECT_EQ(gc->turnDir, turnDirection::left);
     // One subscription per handler: the turn window was set, not stacked.
