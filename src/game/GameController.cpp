@@ -95,12 +95,7 @@ bool GameController::receive(std::string_view name, engine::SceneObject argument
     return dispatch(this, name,
                     {{"ChangeBoostMode", &GameController::ChangeBoostMode},
                      {"tapResetButton", &GameController::tapResetButton},
-                     {"ChangeNaviMode", &GameController::ChangeNaviMode},
-                     {"Jump", &GameController::Jump},
-                     {"Sliding", &GameController::Sliding},
-                     {"CheckSliding", &GameController::CheckSliding},
-                     {"HitWall", &GameController::HitWall},
-                     {"SetNextParts", &GameController::SetNextParts}});
+                     {"ChangeNaviMode", &GameController::ChangeNaviMode}});
 }
 
 namespace {
