@@ -415,6 +415,15 @@ TEST_F(CWaypointMoverCollisionTest, HardBrakingHoldsWithoutTouchingTheSpeed) {
     EXPECT_EQ(runner.position(), start);
 }
 
+TEST_F(CWaypointMoverTest, PhysicsNeverTurnsTheMovingObject) {
+    CWaypointMover& mover = makeMover(straightPath());
+    auto& body = runner.addBehaviour<engine::RigidBody>();
+    body.useGravity = false;
+    frame();
+    EXPECT_TRUE(body.freezeRotation);
+    EXPECT_EQ(mover.initialMovementSpeed, 30.0f);
+}
+
 TEST_F(CWaypointMoverTest, PathlessMoverWaitsWithoutFault) {
     const engine::SceneObject lone = scene.createObject("Lone");
     auto& mover = lone.addBehaviour<CWaypointMover>();
