@@ -31,15 +31,6 @@ std::string segment(std::string_view key) {
 std::string at(const std::string& path, std::string_view key) { return path + "/" + segment(key); }
 std::string at(const std::string& path, std::size_t index) { return path + "/" + std::to_string(index); }
 
-// Refuses names that could reach outside the asset folder.
-bool safeAssetName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
-    const std::filesystem::path p(name);
-    for (const auto& part : p)
-        if (part == "..") return false;
-    return !p.has_root_name();
-}
-
 json readJsonFile(const std::string& fullPath) {
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) throw DataError(fullPath, "", "a readable JSON file");
@@ -211,6 +202,14 @@ AnimClip readClip(const Reader& r, const json& j, const std::string& path, const
 
 }  // namespace
 
+bool AnimController::isAssetName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    const std::filesystem::path p(name);
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return !p.has_root_name();
+}
+
 int AnimController::stateIndex(std::string_view name) const {
     for (std::size_t i = 0; i < states.size(); ++i)
         if (states[i].name == name) return static_cast<int>(i);
@@ -256,8 +255,11 @@ std::shared_ptr<const AnimController> AnimController::fromJson(const json& j, co
         const std::string path = at("/clips", name);
         if (value.is_string()) {
             const std::string clipName = value.get<std::string>();
-            if (!safeAssetName(clipName)) r.fail(path, "a clip file name inside the asset folder");
+            if (!isAssetName(clipName)) r.fail(path, "a clip file name inside the asset folder");
             const std::string clipFile = (std::filesystem::path(assetRoot) / clipName).string();
+            std::error_code ignored;
+            if (!std::filesystem::is_regular_file(clipFile, ignored))
+                r.fail(path, "a clip, or the name of a clip file under the asset folder (there is no " + clipFile + ")");
             const json clipData = readJsonFile(clipFile);
             c->clips.push_back(readClip(Reader(clipFile, assetRoot), clipData, "", name, c->bones));
         } else {
@@ -333,7 +335,7 @@ std::shared_ptr<const AnimController> AnimController::fromJson(const json& j, co
 
 std::shared_ptr<const AnimController> AnimController::load(const std::string& name, const std::string& assetRoot) {
     const std::string file = (std::filesystem::path(assetRoot) / name).string();
-    if (!safeAssetName(name)) throw DataError(file, "", "a controller file name inside the asset folder");
+    if (!isAssetName(name)) throw DataError(file, "", "a controller file name inside the asset folder");
     return fromJson(readJsonFile(file), file, assetRoot);
 }
 

@@ -87,6 +87,8 @@ struct AnimController {
     // what was expected there.
     static std::shared_ptr<const AnimController> fromJson(const nlohmann::json& data, const std::string& file,
                                                           const std::string& assetRoot);
+    // Whether a file name stays inside the asset folder (no "..", not absolute).
+    static bool isAssetName(const std::string& name);
     // Reads <assetRoot>/<name>. Names that leave the asset folder are refused.
     static std::shared_ptr<const AnimController> load(const std::string& name, const std::string& assetRoot);
 };

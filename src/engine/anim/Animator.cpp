@@ -43,6 +43,7 @@ void FieldCodec<ControllerFile>::read(const nlohmann::json& j, ControllerFile& o
     const char* expected = "the name of a controller file under the asset folder, such as \"anim/runner.json\"";
     if (!j.is_string() || j.get_ref<const std::string&>().empty()) r.fail(expected);
     out.name = j.get<std::string>();
+    if (!AnimController::isAssetName(out.name)) r.fail(std::string(expected) + ", inside that folder");
     const std::filesystem::path full = data::assetRoot() / out.name;
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(full, ignored))

@@ -368,11 +368,25 @@ TEST_F(ControllerFileTest, FaultInAClipFileNamesThatFile) {
     }
 }
 
+TEST_F(ControllerFileTest, MissingClipFileIsReportedWhereTheControllerNamesIt) {
+    json controller = testController();
+    controller["clips"]["walk"] = "anim/walk.json";
+    write("anim/figure.json", controller.dump());
+    try {
+        data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json");
+        FAIL() << "accepted a missing clip file";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.file(), (root / "anim/figure.json").string());
+        EXPECT_EQ(e.path(), "/clips/walk") << e.what();
+    }
+}
+
 TEST_F(ControllerFileTest, MissingBoneOrFileFailsTheSceneAtTheField) {
     json controller = testController();
     controller["bones"] = {"Arm", "Arm/Hand", "Arm/Hand/Finger"};
     write("anim/figure.json", controller.dump());
-    for (const std::string& name : {std::string("anim/figure.json"), std::string("anim/missing.json")}) {
+    for (const std::string& name : {std::string("anim/figure.json"), std::string("anim/missing.json"),
+                                    std::string("../" + root.filename().string() + "/anim/figure.json")}) {
         try {
             data::loadSceneFromText(scene, sceneWith(name), "figure-scene.json");
             FAIL() << "accepted " << name;
