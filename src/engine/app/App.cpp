@@ -27,7 +27,7 @@ int fail(const std::string& message) {
     return 2;
 }
 
-int runHeadless(const Options& options, const std::string& defaultScene) {
+int runHeadless(const Options& options, const std::string& defaultScene, const ProgramHooks& programHooks) {
     Script script;
     if (!options.script.empty()) script = loadScript(options.script);
 
@@ -50,6 +50,7 @@ int runHeadless(const Options& options, const std::string& defaultScene) {
 
     Scene scene;
     data::loadScene(scene, options.scene.empty() ? defaultScene : options.scene);
+    if (programHooks.sceneLoaded) programHooks.sceneLoaded(scene);
 
     ScriptPlayer player(script, {kScreenWidth, kScreenHeight});
     const long frames = options.frames ? *options.frames
@@ -57,7 +58,10 @@ int runHeadless(const Options& options, const std::string& defaultScene) {
                                                  : player.lastFrame() + 2;
     for (long frame = 0; frame < frames; ++frame) {
         FrameHooks hooks;
-        hooks.input = [&] { player.feedInput(frame, time::realNow()); };
+        hooks.input = [&] {
+            player.feedInput(frame, time::realNow());
+            if (programHooks.input) programHooks.input(scene, frame);
+        };
         hooks.deliver = [&] { player.deliver(frame, scene); };
         runFrame(scene, options.dt, hooks);
         if (trace) trace->writeFrame(frame, scene);
@@ -68,19 +72,21 @@ int runHeadless(const Options& options, const std::string& defaultScene) {
 
 }  // namespace
 
-int runProgram(const std::vector<std::string>& args, const std::string& defaultScene) {
+int runProgram(const std::vector<std::string>& args, const std::string& defaultScene,
+               const ProgramHooks& hooks) {
+    const std::string usage = usageText() + hooks.usage;
     try {
-        const Options options = parseOptions(args);
+        const Options options = parseOptions(hooks.takeArgs ? hooks.takeArgs(args) : args);
         if (options.help) {
-            std::fputs(usageText(), stdout);
+            std::fputs(usage.c_str(), stdout);
             return 0;
         }
         log::setEcho(options.log);
         if (!options.headless)
             return fail("this build has no window yet; play it headless with --headless (see --help)");
-        return runHeadless(options, defaultScene);
+        return runHeadless(options, defaultScene, hooks);
     } catch (const UsageError& e) {
-        return fail(std::string(e.what()) + "\n" + usageText());
+        return fail(std::string(e.what()) + "\n" + usage);
     } catch (const ScriptError& e) {
         return fail(e.what());
     } catch (const DataError& e) {

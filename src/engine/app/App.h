@@ -2,6 +2,9 @@
 // headless run (the windowed loop joins it later).
 #pragma once
 
+#include "engine/scene/Scene.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,21 @@ namespace engine::app {
 constexpr float kScreenWidth = 540.0f;
 constexpr float kScreenHeight = 960.0f;
 
+// What the game adds to the program without the engine knowing the game.
+struct ProgramHooks {
+    // Takes the game's own flags out of the list and returns the rest; throws
+    // UsageError for a bad one.
+    std::function<std::vector<std::string>(const std::vector<std::string>&)> takeArgs;
+    std::string usage;  // lines appended to the help text
+    // Once the scene is loaded, before the first frame.
+    std::function<void(Scene&)> sceneLoaded;
+    // Every frame in the input step, after scripted input: `frame` counts from 0.
+    std::function<void(Scene&, long frame)> input;
+};
+
 // Runs the program and returns its exit code: 0 done, 2 bad arguments,
 // script or data, 1 anything unexpected.
-int runProgram(const std::vector<std::string>& args, const std::string& defaultScene);
+int runProgram(const std::vector<std::string>& args, const std::string& defaultScene,
+               const ProgramHooks& hooks = {});
 
 }  // namespace engine::app
