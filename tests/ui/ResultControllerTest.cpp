@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace {
@@ -55,12 +56,12 @@ TEST_F(ResultControllerTest, InitHidesEveryLineAndClearsTheLatch) {
 }
 
 TEST_F(ResultControllerTest, EachShowRevealsOnlyItsOwnLine) {
-    using Show = void (ResultController::*)();
-    const Show shows[] = {&ResultController::showStage, &ResultController::showTime, &ResultController::showCoins,
-                          &ResultController::showScore, &ResultController::showNewRecord};
+    const std::function<void()> shows[] = {
+        [this] { result->showStage(); }, [this] { result->showTime(); }, [this] { result->showCoins(); },
+        [this] { result->showScore(); }, [this] { result->showNewRecord(); }};
     for (int i = 0; i < 5; ++i) {
         result->init();
-        (result->*shows[i])();
+        shows[i]();
         std::array<bool, 5> expected{};
         expected[i] = true;
         EXPECT_EQ(visible(), expected) << "show operation " << i;
