@@ -7,7 +7,6 @@
 #include "engine/ui/Widgets.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 class GUIManager : public engine::BehaviourOf<GUIManager> {
