@@ -11,6 +11,19 @@ namespace engine {
 enum class ColliderShape { Box, Sphere, Capsule };
 enum class Axis { X, Y, Z };
 
+class PhysicsWorld;
+
+namespace detail {
+// Where a collider or body sits in its scene's physics world. A copy of a
+// behaviour is a new behaviour, so it starts outside the world.
+struct PhysicsSlot {
+    int index = -1;
+    PhysicsSlot() = default;
+    PhysicsSlot(const PhysicsSlot&) {}
+    PhysicsSlot& operator=(const PhysicsSlot&) { return *this; }
+};
+}  // namespace detail
+
 // A collider without a rigid body is static and follows its object when the
 // object is moved, switched off or destroyed.
 class Collider : public BehaviourOf<Collider> {
@@ -26,8 +39,16 @@ public:
     ~Collider() override;
     void onEnabled() override;
     void onDisabled() override;
+
+private:
+    friend class PhysicsWorld;
+    detail::PhysicsSlot slot_;
 };
 
+// A body that physics moves. Its shape is a collider on the same object (the
+// first solid one, else the first). When something else moves its object,
+// for instance a parent that carries it, the body is put where the object now
+// is, keeps its velocity, and physics goes on from there.
 class RigidBody : public BehaviourOf<RigidBody> {
 public:
     float mass = 1.0f;
@@ -44,6 +65,10 @@ public:
     void setSleepThresholds(float linear, float angular);
     void onEnabled() override;
     void onDisabled() override;
+
+private:
+    friend class PhysicsWorld;
+    detail::PhysicsSlot slot_;
 };
 
 struct SweepHit {
