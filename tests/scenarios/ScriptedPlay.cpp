@@ -1,0 +1,123 @@
+#include "scenarios/ScriptedPlay.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How far ahead of the accident frame each input goes, in frames at 60 per
+// second. A swipe presses at its frame, moves over the next three and lifts
+// on the fourth. A turn request counts from the first move until 0.5 s after
+// the lift, so 16 frames ahead sits in the middle of it; a slide starts at the
+// lift and lasts 1.5 s; a jump leaves the ground at the lift and clears a gap
+// or a block when it starts about a quarter of a second before the runner
+// would have dropped or struck.
+constexpr long kTurnLead = 16;
+constexpr long kSlideLead = 30;
+constexpr long kJumpLead = 20;
+
+bool hasMessage(const nlohmann::json& frame, const char* name) {
+    for (const auto& e : frame["events"])
+        if (e.contains("message") && e["message"] == name) return true;
+    return false;
+}
+
+// The input that avoids the accident on `frame`: the corner or bar it was
+// sent for, else a gap or a block, which a jump clears.
+std::string avoidingInput(const nlohmann::json& frame, long at) {
+    if (hasMessage(frame, "CornerLeft")) return std::to_string(at - kTurnLead) + " swipe left";
+    if (hasMessage(frame, "CornerRight")) return std::to_string(at - kTurnLead) + " swipe right";
+    if (hasMessage(frame, "Sliding")) return std::to_string(at - kSlideLead) + " swipe down";
+    return std::to_string(at - kJumpLead) + " swipe up";
+}
+
+}  // namespace
+
+std::string savedSettings(int unlock) {
+    nlohmann::json save = {{"DataVersion", 1},    {"Easy1", 1200},       {"Easy2", 1000},       {"Easy3", 800},
+                           {"Normal1", 4000},     {"Normal2", 3000},     {"Normal3", 2000},     {"Hard1", 6000},
+                           {"Hard2", 5000},       {"Hard3", 4000},       {"Infinite1", 18000},  {"Infinite2", 14000},
+                           {"Infinite3", 10000},  {"Infinite2_1", 18000}, {"Infinite2_2", 14000}, {"Infinite2_3", 10000},
+                           {"Unlock", unlock}};
+    return save.dump(2);
+}
+
+Played playOnce(const std::string& script, const PlaySetup& setup) {
+    Played played;
+    played.script = script;
+    played.saveDir = freshSaveDir();
+    if (!setup.settings.empty()) std::ofstream(fs::path(played.saveDir) / "settings.json") << setup.settings;
+    played.run = runHeadless(script, {"--save-dir", played.saveDir, "--seed", setup.seed, "--frames",
+                                      std::to_string(setup.frames)});
+    if (played.run.exitCode != 0) played.failure = "the run ended with exit code " + std::to_string(played.run.exitCode) +
+                                                   ": " + played.run.errorOutput;
+    return played;
+}
+
+Played playThrough(const std::string& script, const PlaySetup& setup, int maxInputs) {
+    std::string current = script;
+    std::vector<std::string> learned;
+    long previous = -1;
+    for (int round = 0;; ++round) {
+        Played played = playOnce(current, setup);
+        played.learned = learned;
+        if (!played.failure.empty()) return played;
+        const long at = firstAccident(played.run);
+        if (at < 0) return played;
+        if (at <= previous) {
+            played.failure = "the input \"" + learned.back() + "\" did not avoid the accident on frame " +
+                             std::to_string(at);
+            return played;
+        }
+        if (round >= maxInputs) {
+            played.failure = "more than " + std::to_string(maxInputs) + " inputs needed";
+            return played;
+        }
+        previous = at;
+        learned.push_back(avoidingInput(played.run.frames[at], at));
+        if (!current.empty() && current.back() != '\n') current += '\n';
+        current += learned.back() + "\n";
+    }
+}
+
+long firstAccident(const HeadlessRun& run, std::size_t from) {
+    for (std::size_t f = std::max<std::size_t>(from, 1); f < run.frames.size(); ++f) {
+        const auto& before = run.game(f - 1);
+        const auto& now = run.game(f);
+        if (!before.is_object() || !now.is_object()) continue;
+        if (before["scene"] == "GAME" && (now["scene"] == "HITWALL1" || now["scene"] == "FALL1"))
+            return static_cast<long>(f);
+    }
+    return -1;
+}
+
+std::vector<long> framesWithEvent(const HeadlessRun& run, const nlohmann::json& event, std::size_t from) {
+    std::vector<long> found;
+    for (long f = run.findEvent(event, from); f >= 0; f = run.findEvent(event, static_cast<std::size_t>(f) + 1))
+        found.push_back(f);
+    return found;
+}
+
+long sceneFrame(const HeadlessRun& run, const std::string& scene, std::size_t from) {
+    return run.findState("scene", scene, from);
+}
+
+nlohmann::json readSettings(const std::string& saveDir) {
+    std::ifstream in(fs::path(saveDir) / "settings.json");
+    if (!in) return nullptr;
+    std::stringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str(), nullptr, false);
+}
+
+int countDown(float& timer, float until, float dt) {
+    int frames = 0;
+    do {
+        timer -= dt;
+        ++frames;
+    } while (timer > until);
+    return frames;
+}
