@@ -271,6 +271,20 @@ public:
         return *this;
     }
 
+    // A field whose value must also pass `valid`; data that fails it is a
+    // DataError expecting `expected` (e.g. "a size of 0 or more").
+    template <class F, class Check>
+    TypeBuilder& field(std::string name, F T::*member, Check valid, std::string expected) {
+        field(std::move(name), member);
+        auto read = std::move(info_.fields.back().read);
+        info_.fields.back().read = [read = std::move(read), member, valid, expected](
+                                       Behaviour& b, const nlohmann::json& j, FieldReader& r) {
+            read(b, j, r);
+            if (!valid(static_cast<const T&>(b).*member)) r.fail(expected);
+        };
+        return *this;
+    }
+
     // A reference that scene data does not set but a template copy must
     // still point into the copy (cached references to own children).
     template <class F>
