@@ -68,23 +68,19 @@ void GameController::CheckCorner(turnDirection dir) {
 void GameController::CheckSliding() {
     const CharaController* c = chara();
     if (invincibleTime > 0.0f || (c && c->isSliding)) return;
-    playSound(8);
-    playSound(4);
-    if (CWaypointMover* m = mover()) m->enable = false;
-    if (engine::Animator* a = animator()) a->setSpeed(1.0f);
-    fireTrigger("HitWall");
-    if (effects.size() > 1 && effects[1]) {
-        engine::SceneObject effect = world().instantiate(effects[1]);
-        effect.setParent(character, true);
-        effect.setLocalPosition({0.0f, 2.0f, 0.0f});
-    }
-    workF = kKnockBack;
-    if (gm) gm->lostLife();
-    scene = GameScene::HITWALL1;
+    knockBack({0.0f, 2.0f, 0.0f});
 }
 
 void GameController::HitWall() {
     if (invincibleTime > 0.0f) return;
+    knockBack({0.0f, 1.0f, 1.0f});
+    if (CharaController* c = chara()) c->ClearGroundCount();
+    fallTime = 0.0f;
+}
+
+// What a missed slide and a wall hit share: the sounds, the stop, the hit
+// burst at `effectOffset` on the figure, a life and the knock-back scene.
+void GameController::knockBack(engine::Vec3 effectOffset) {
     playSound(8);
     playSound(4);
     if (CWaypointMover* m = mover()) m->enable = false;
@@ -93,12 +89,10 @@ void GameController::HitWall() {
     if (effects.size() > 1 && effects[1]) {
         engine::SceneObject effect = world().instantiate(effects[1]);
         effect.setParent(character, true);
-        effect.setLocalPosition({0.0f, 1.0f, 1.0f});
+        effect.setLocalPosition(effectOffset);
     }
     workF = kKnockBack;
     if (gm) gm->lostLife();
-    if (CharaController* c = chara()) c->ClearGroundCount();
-    fallTime = 0.0f;
     scene = GameScene::HITWALL1;
 }
 

@@ -212,6 +212,7 @@ private:
     void invincibilityStart();
     void invincibilityCountdown();
     void endEndlessRun();
+    void knockBack(engine::Vec3 effectOffset);
     void announceRank(int rank, bool withUnlock);
 
     // The member `scene` hides the base's scene(); this reaches the graph.

@@ -72,22 +72,11 @@ float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
                  float maxSpeed) {
-    if (dt <= 0.0f) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float maxChange = maxSpeed * smoothTime;
-    float change = std::clamp(current - target, -maxChange, maxChange);
-    const float limitedTarget = current - change;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * decay;
-    float result = limitedTarget + (change + temp) * decay;
-    // Never overshoot: a critically damped spring arrives, it does not pass.
-    if ((target - current > 0.0f) == (result > target)) {
-        result = target;
-        velocity = 0.0f;
-    }
+    // One axis of the vector spring: its length clamp and overshoot test
+    // reduce to the scalar ones.
+    Vec3 v(velocity, 0.0f, 0.0f);
+    const float result = smoothDamp(Vec3(current, 0.0f, 0.0f), Vec3(target, 0.0f, 0.0f), v, smoothTime, dt, maxSpeed).x;
+    velocity = v.x;
     return result;
 }
 
