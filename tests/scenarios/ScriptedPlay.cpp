@@ -25,16 +25,15 @@ bool hasMessage(const nlohmann::json& frame, const char* name) {
     return false;
 }
 
-// The input that avoids the accident on `frame`: the corner or bar it was
-// sent for, else a gap or a block, which a jump clears.
-std::string avoidingInput(const nlohmann::json& frame, long at) {
+}  // namespace
+
+std::string inputAvoiding(const HeadlessRun& run, long at) {
+    const nlohmann::json& frame = run.frames.at(static_cast<std::size_t>(at));
     if (hasMessage(frame, "CornerLeft")) return std::to_string(at - kTurnLead) + " swipe left";
     if (hasMessage(frame, "CornerRight")) return std::to_string(at - kTurnLead) + " swipe right";
     if (hasMessage(frame, "Sliding")) return std::to_string(at - kSlideLead) + " swipe down";
     return std::to_string(at - kJumpLead) + " swipe up";
 }
-
-}  // namespace
 
 std::string savedSettings(int unlock) {
     nlohmann::json save = {{"DataVersion", 1},    {"Easy1", 1200},       {"Easy2", 1000},       {"Easy3", 800},
@@ -77,7 +76,7 @@ Played playThrough(const std::string& script, const PlaySetup& setup, int maxInp
             return played;
         }
         previous = at;
-        learned.push_back(avoidingInput(played.run.frames[at], at));
+        learned.push_back(inputAvoiding(played.run, at));
         if (!current.empty() && current.back() != '\n') current += '\n';
         current += learned.back() + "\n";
     }

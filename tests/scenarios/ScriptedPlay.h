@@ -37,6 +37,10 @@ Played playOnce(const std::string& script, const PlaySetup& setup);
 // first accident later, or when more than `maxInputs` were needed.
 Played playThrough(const std::string& script, const PlaySetup& setup, int maxInputs = 40);
 
+// The script line that avoids the accident on frame `at` of `run`: a swipe
+// toward the corner, a slide before the bar, else a jump (a gap or a block).
+std::string inputAvoiding(const HeadlessRun& run, long at);
+
 // The first frame at or after `from` on which the run went from "GAME" to a
 // knock-back ("HITWALL1" or "FALL1"); -1 when there is none.
 long firstAccident(const HeadlessRun& run, std::size_t from = 0);

@@ -1,0 +1,169 @@
+// Accidents on the main scene's course, played headless: a missed corner
+// knocks the runner back and costs a life, the last life ends a timed stage
+// at the title and an endless one at the result, and a pause holds every
+// timer of the run and of the knock-back.
+#include "scenarios/ScriptedPlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const PlaySetup kEasy{savedSettings(1), "7", 1500};
+
+double along(const nlohmann::json& game, const nlohmann::json& other) {
+    const auto& a = game["player"];
+    const auto& b = other["player"];
+    return std::hypot(a[0].get<double>() - b[0].get<double>(), a[2].get<double>() - b[2].get<double>());
+}
+
+std::vector<std::string> sounds(const nlohmann::json& frame) {
+    std::vector<std::string> found;
+    for (const auto& e : frame["events"])
+        if (e.contains("sound")) found.push_back(e["sound"]);
+    return found;
+}
+
+}  // namespace
+
+TEST(Accident, MissedCornerCostsALifeAndKnocksTheRunnerBack) {
+    const Played played = playOnce("10 click Window1\n", kEasy);
+    ASSERT_EQ(played.failure, "");
+    const HeadlessRun& run = played.run;
+    const long hit = firstAccident(run);
+    ASSERT_GT(hit, 0);
+    EXPECT_EQ(run.game(hit)["scene"], "HITWALL1");
+    EXPECT_EQ(run.findEvent({{"message", "CornerLeft"}}, hit), hit);
+    EXPECT_EQ(sounds(run.frames[hit]), (std::vector<std::string>{"impact", "damage"}));
+    EXPECT_EQ(run.findEvent({{"trigger", "HitWall"}}, hit), hit);
+    EXPECT_EQ(run.game(hit - 1)["life"], 3);
+    EXPECT_EQ(run.game(hit)["life"], 2);
+
+    float knockBack = 3.0f;
+    const long resumed = hit + countDown(knockBack, 0.0f);
+    for (long f = hit + 1; f < resumed; ++f) {
+        ASSERT_EQ(run.game(f)["scene"], "HITWALL1") << f;
+        ASSERT_EQ(run.game(f)["moving"], false) << f;
+        ASSERT_LT(along(run.game(f), run.game(hit)), 1e-3) << f;
+    }
+    const auto& back = run.game(resumed);
+    EXPECT_EQ(back["scene"], "GAME");
+    EXPECT_EQ(back["moving"], true);
+    EXPECT_EQ(back["invincible"], 4.0);
+    EXPECT_EQ(back["life"], 2);
+    const auto revive = sounds(run.frames[resumed]);
+    ASSERT_EQ(revive.size(), 1u);
+    EXPECT_TRUE(revive[0] == "revive1" || revive[0] == "revive2") << revive[0];
+    EXPECT_EQ(run.findEvent({{"trigger", "Continue"}}, resumed), resumed);
+    // It carries on from where it was hit.
+    EXPECT_LT(along(back, run.game(hit)), 0.5);
+    EXPECT_GT(along(run.game(resumed + 30), run.game(hit)), 3.0);
+
+    float invincible = 4.0f;
+    const long safe = resumed + countDown(invincible, 0.0f);
+    EXPECT_GT(run.game(safe - 1)["invincible"].get<double>(), 0.0);
+    EXPECT_EQ(run.game(safe)["invincible"], 0.0);
+}
+
+TEST(Accident, LastLifeInATimedStageEndsAtTheTitleWithTheRecordsUntouched) {
+    // Without input the third accident would be the gap; jumped, the third is a corner.
+    const Played unplayed = playOnce("10 click Window1\n", {kEasy.settings, kEasy.seed, 2200});
+    ASSERT_EQ(unplayed.failure, "");
+    long fall = -1;
+    for (long f = firstAccident(unplayed.run); f >= 0; f = firstAccident(unplayed.run, f + 1))
+        if (unplayed.run.game(f)["scene"] == "FALL1") fall = f;
+    ASSERT_GT(fall, 0);
+    const std::string script = "10 click Window1\n" + inputAvoiding(unplayed.run, fall) + "\n";
+    const Played played = playOnce(script, {kEasy.settings, kEasy.seed, 3200});
+    ASSERT_EQ(played.failure, "");
+    const HeadlessRun& run = played.run;
+
+    std::vector<long> hits;
+    for (long f = firstAccident(run); f >= 0; f = firstAccident(run, f + 1)) hits.push_back(f);
+    ASSERT_EQ(hits.size(), 3u);
+    for (long f : hits) EXPECT_EQ(run.game(f)["scene"], "HITWALL1") << f;
+    EXPECT_EQ(run.game(hits[2])["life"], 0);
+
+    float knockBack = 3.0f;
+    const long over = hits[2] + countDown(knockBack, 0.0f);
+    EXPECT_EQ(run.game(over)["scene"], "HITWALL2");
+    EXPECT_EQ(run.findEvent({{"trigger", "GameOver"}}, hits[2]), over);
+    EXPECT_EQ(run.findEvent({{"sound", "gameover"}}, hits[2]), over);
+    EXPECT_EQ(run.findEvent({{"music", "stop"}}, hits[2]), over);
+
+    float wait = 3.0f;
+    const long fading = over + countDown(wait, 0.0f);
+    EXPECT_EQ(run.game(fading)["task"], 1);
+    const long title = sceneFrame(run, "TITLE", static_cast<std::size_t>(fading));
+    ASSERT_GT(title, fading);
+    // The fade-out takes a second of real time before the start-up.
+    EXPECT_NEAR(static_cast<double>(title - fading) / 60.0, 1.0, 3.0 / 60.0);
+    EXPECT_EQ(sceneFrame(run, "RESULT"), -1);
+    EXPECT_EQ(readSettings(played.saveDir), nlohmann::json::parse(kEasy.settings));
+}
+
+TEST(Accident, LastLifeInAnEndlessRunEndsAtTheResult) {
+    const Played played = playOnce("10 click Window4\n", {savedSettings(4), "7", 1400});
+    ASSERT_EQ(played.failure, "");
+    const HeadlessRun& run = played.run;
+    const long hit = firstAccident(run);
+    ASSERT_GT(hit, 0);
+    ASSERT_EQ(run.game(hit)["scene"], "HITWALL1");
+    EXPECT_EQ(run.game(hit)["life"], 0);
+
+    float knockBack = 3.0f;
+    const long over = hit + countDown(knockBack, 0.0f);
+    EXPECT_EQ(run.game(over)["scene"], "HITWALL2");
+    EXPECT_EQ(run.findEvent({{"trigger", "GameOver"}}, hit), over);
+    float wait = 3.0f;
+    const long result = over + countDown(wait, 0.0f);
+    EXPECT_EQ(sceneFrame(run, "RESULT"), result);
+
+    const auto& shown = run.game(result + 1);
+    const double expected = std::trunc(run.game(result)["scoref"].get<double>() + 10.0 * run.game(result)["coins"].get<double>());
+    EXPECT_GT(expected, 0.0);
+    EXPECT_EQ(shown["score"].get<double>(), expected);
+    // Far below the third record: nothing is announced and nothing saved.
+    EXPECT_EQ(run.findEvent({{"sound", "fanfare"}}, result), -1);
+    EXPECT_EQ(readSettings(played.saveDir), nlohmann::json::parse(savedSettings(4)));
+}
+
+TEST(Accident, PauseHoldsTheRunAndTheKnockBack) {
+    const Played plain = playOnce("10 click Window1\n", kEasy);
+    ASSERT_EQ(plain.failure, "");
+    const long hit = firstAccident(plain.run);
+    ASSERT_GT(hit, 200);
+    const long resumed = sceneFrame(plain.run, "GAME", static_cast<std::size_t>(hit));
+    ASSERT_GT(resumed, hit);
+
+    // One pause while running and one inside the knock-back.
+    const long runPause = hit - 150, runHeld = 60;
+    const long knockPause = hit + runHeld + 60, knockHeld = 90;
+    const std::string script = "10 click Window1\n" + std::to_string(runPause) + " click PauseButton\n" +
+                               std::to_string(runPause + runHeld) + " click PauseButton\n" +
+                               std::to_string(knockPause) + " click PauseButton\n" +
+                               std::to_string(knockPause + knockHeld) + " click PauseButton\n";
+    const Played paused = playOnce(script, kEasy);
+    ASSERT_EQ(paused.failure, "");
+    const HeadlessRun& run = paused.run;
+
+    for (const auto& [from, held] : {std::pair{runPause, runHeld}, std::pair{knockPause, knockHeld}}) {
+        const auto& still = run.game(from);
+        EXPECT_EQ(still["pause"], true);
+        for (long f = from + 1; f < from + held; ++f) {
+            ASSERT_EQ(run.frames[f]["scale"], 0.0) << f;
+            ASSERT_EQ(run.game(f)["distance"], still["distance"]) << f;
+            ASSERT_EQ(run.game(f)["time"], still["time"]) << f;
+            ASSERT_EQ(run.game(f)["player"], still["player"]) << f;
+            ASSERT_EQ(run.game(f)["scene"], still["scene"]) << f;
+        }
+        EXPECT_EQ(run.game(from + held)["pause"], false);
+        EXPECT_EQ(run.frames[from + held + 1]["scale"], 1.0);
+    }
+    // Every timer went on where it stopped: the same accident, the same
+    // knock-back, each later by exactly the frames spent paused.
+    EXPECT_EQ(firstAccident(run), hit + runHeld);
+    EXPECT_EQ(sceneFrame(run, "GAME", static_cast<std::size_t>(hit + runHeld)), resumed + runHeld + knockHeld);
+    EXPECT_EQ(run.game(resumed + runHeld + knockHeld)["distance"], plain.run.game(resumed)["distance"]);
+}
