@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libglm-dev nlohmann-json3-dev
+  libopenal-dev libopenal1
 )
 
 missing=()

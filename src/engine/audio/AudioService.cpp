@@ -21,6 +21,7 @@ AudioService::AudioService() : backend_(std::make_unique<SilentAudioBackend>()) 
 
 void AudioService::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<SilentAudioBackend>();
+    if (bank_) backend_->prepare(*bank_);
     backend_->setMusicVolume(musicVolume_);
 }
 
@@ -34,6 +35,7 @@ const SoundBank& AudioService::bank() {
     if (!bank_ || bank_->file() != file) {
         bank_.reset();
         bank_ = SoundBank::load(file);
+        backend_->prepare(*bank_);
     }
     return *bank_;
 }

@@ -18,6 +18,9 @@ struct AudioClip;
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
+    // The definitions have been (re)read: a backend that plays real sound
+    // gets its clips ready here rather than on the first request.
+    virtual void prepare(const SoundBank&) {}
     virtual void playEffect(const SoundEffect& effect) = 0;
     virtual void playMusic(const MusicPiece& piece) = 0;
     virtual void stopMusic() = 0;

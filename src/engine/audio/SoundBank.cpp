@@ -170,6 +170,35 @@ SoundEffect readEffect(const Reader& r, const json& j, const std::string& path, 
     return e;
 }
 
+// A piece is synthesised whole into memory: bound its length, and the time
+// its notes sound (each rings on for its release), so that no definition
+// can exhaust memory or stall the start of the game.
+constexpr double kMaxTrackSeconds = 300.0;
+constexpr double kMaxVoiceSeconds = 1200.0;
+
+void checkSynthesisSize(const Reader& r, const MusicPiece& piece, const std::string& path) {
+    const double secondsPerBeat = 60.0 / piece.tempo;
+    double voiceSeconds = 0.0;
+    for (std::size_t i = 0; i < piece.tracks.size(); ++i) {
+        const MusicTrack& track = piece.tracks[i];
+        const float release = piece.instruments[track.instrument].envelope.release;
+        double beats = 0.0;
+        for (const MusicNote& note : track.notes) {
+            beats += note.beats;
+            if (note.midi != MusicNote::kRest) voiceSeconds += note.beats * secondsPerBeat + release;
+        }
+        if (beats * secondsPerBeat > kMaxTrackSeconds)
+            r.fail(at(at(at(path, "tracks"), i), "play"),
+                   "patterns that last at most " + std::to_string(static_cast<int>(kMaxTrackSeconds)) +
+                       " seconds at the piece's tempo (these last " + std::to_string(static_cast<long>(beats * secondsPerBeat)) +
+                       ")");
+    }
+    if (voiceSeconds > kMaxVoiceSeconds)
+        r.fail(at(path, "tracks"), "notes that sound, release included, for at most " +
+                                       std::to_string(static_cast<int>(kMaxVoiceSeconds)) + " seconds in all (these sound for " +
+                                       std::to_string(static_cast<long>(voiceSeconds)) + ")");
+}
+
 MusicPiece readPiece(const Reader& r, const json& j, const std::string& path, const std::string& name) {
     r.expectObject(j, path, {"tempo", "loop", "instruments", "patterns", "tracks"},
                    "a music piece {\"tempo\", \"loop\", \"instruments\", \"patterns\", \"tracks\"}");
@@ -226,6 +255,7 @@ MusicPiece readPiece(const Reader& r, const json& j, const std::string& path, co
         }
         piece.tracks.push_back(std::move(track));
     }
+    checkSynthesisSize(r, piece, path);
     return piece;
 }
 

@@ -1,0 +1,61 @@
+// Sound through the machine's audio device with OpenAL: effects on a small
+// pool of one-shot sources that are reused, music on a source of its own.
+// Every clip and piece is synthesised into an OpenAL buffer once, up front.
+#pragma once
+
+#include "engine/audio/AudioService.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class OpenALBackend : public AudioBackend {
+public:
+    static constexpr std::size_t kEffectSources = 12;
+
+    // Null when the device (empty: the default one) or its context cannot be
+    // opened; `error` then says why.
+    static std::unique_ptr<OpenALBackend> open(const std::string& deviceName, std::string& error);
+    ~OpenALBackend() override;
+    OpenALBackend(const OpenALBackend&) = delete;
+    OpenALBackend& operator=(const OpenALBackend&) = delete;
+
+    void prepare(const SoundBank& bank) override;
+    void playEffect(const SoundEffect& effect) override;
+    void playMusic(const MusicPiece& piece) override;
+    void stopMusic() override;
+    void setMusicVolume(float volume) override;
+
+    // What is sounding right now, as the device sees it.
+    std::size_t effectsPlaying() const;
+    bool musicPlaying() const;
+    bool musicLooping() const;
+    float musicGain() const;
+    std::string deviceName() const;
+
+private:
+    struct Device;  // the opened device and its current context
+    explicit OpenALBackend(std::unique_ptr<Device> device);
+    unsigned effectBuffer(const SoundEffect& effect);
+    unsigned musicBuffer(const MusicPiece& piece);
+    void stopAll();
+    void releaseBuffers();
+
+    std::unique_ptr<Device> device_;
+    unsigned effectSources_[kEffectSources] = {};
+    std::size_t nextSource_ = 0;  // the one stolen when every source is busy
+    unsigned musicSource_ = 0;
+    std::map<std::string, unsigned> effectBuffers_;
+    std::map<std::string, unsigned> musicBuffers_;
+};
+
+namespace audio {
+// Plays through the default sound device from now on. Without a device the
+// silent backend stays, one warning is logged and the answer is false.
+bool useOpenAL(const std::string& deviceName = {});
+}  // namespace audio
+
+}  // namespace engine
