@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libglm-dev nlohmann-json3-dev
+  libglfw3-dev libepoxy-dev libstb-dev fonts-dejavu-core
+  libegl1 libegl-mesa0 libgl1-mesa-dri libgles2 xvfb xauth
   libopenal-dev libopenal1
 )
 

@@ -1,0 +1,33 @@
+// A GL context without a window or an X server, on Mesa's surfaceless EGL
+// platform: headless pictures (screenshots of scripted runs, drawing tests)
+// are drawn with it into a frame target.
+#pragma once
+
+#include "engine/render/Shaders.h"
+
+#include <memory>
+#include <string>
+
+namespace engine::render {
+
+class OffscreenContext {
+public:
+    // Desktop GL 3.3 core when the driver has it, else OpenGL ES 3.0; made
+    // current. Null, with the reason in `whyNot`, when no EGL display can be had.
+    static std::unique_ptr<OffscreenContext> create(std::string& whyNot);
+    ~OffscreenContext();
+    OffscreenContext(const OffscreenContext&) = delete;
+    OffscreenContext& operator=(const OffscreenContext&) = delete;
+
+    GlApi api() const { return api_; }
+    void makeCurrent() const;
+
+private:
+    OffscreenContext() = default;
+
+    void* display_ = nullptr;
+    void* context_ = nullptr;
+    GlApi api_ = GlApi::Desktop;
+};
+
+}  // namespace engine::render

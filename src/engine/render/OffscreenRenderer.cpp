@@ -1,0 +1,31 @@
+#include "engine/render/OffscreenRenderer.h"
+
+namespace engine::render {
+
+std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height, std::string& whyNot) {
+    std::unique_ptr<OffscreenRenderer> result(new OffscreenRenderer());
+    result->context_ = OffscreenContext::create(whyNot);
+    if (!result->context_) return nullptr;
+    result->target_ = std::make_unique<FrameTarget>(width, height);
+    if (!result->target_->complete()) {
+        whyNot = "the driver refused an off-screen picture of " + std::to_string(width) + " x " +
+                 std::to_string(height) + " pixels";
+        return nullptr;
+    }
+    try {
+        result->renderer_ = std::make_unique<Renderer>(result->context_->api());
+    } catch (const ShaderError& e) {
+        whyNot = e.what();
+        return nullptr;
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> OffscreenRenderer::draw(Scene& scene) {
+    context_->makeCurrent();
+    target_->bind();
+    renderer_->drawFrame(scene, target_->width(), target_->height());
+    return target_->readPixels();
+}
+
+}  // namespace engine::render

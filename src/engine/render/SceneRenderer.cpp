@@ -1,0 +1,363 @@
+#include "engine/render/SceneRenderer.h"
+
+#include "engine/physics/PhysicsWorld.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace engine::render {
+
+namespace {
+
+constexpr std::string_view kTint = "_TintColor";
+
+struct Frustum {
+    glm::vec4 planes[6];
+
+    explicit Frustum(const glm::mat4& m) {
+        const glm::mat4 t = glm::transpose(m);  // rows of m as columns
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (glm::vec4& p : planes) p /= glm::length(Vec3(p));
+    }
+
+    bool touches(Vec3 centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+float maxScale(const glm::mat4& m) {
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+void setColor(GLint location, const ColorRGBA& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g, c.b); }
+
+int patternCode(TexturePattern pattern) {
+    switch (pattern) {
+        case TexturePattern::Stripes: return 1;
+        case TexturePattern::Checker: return 2;
+        case TexturePattern::Gradient: return 3;
+        case TexturePattern::None: break;
+    }
+    return 0;
+}
+
+// The object that moves as one body with `object`: its nearest ancestor (or
+// itself) with a rigid body, else the object alone.
+SceneObject bodyOf(SceneObject object) {
+    for (SceneObject o = object; o; o = o.parent())
+        if (o.behaviour<RigidBody>()) return o;
+    return object;
+}
+
+bool isWithin(SceneObject object, SceneObject root) {
+    for (SceneObject o = object; o; o = o.parent())
+        if (o == root) return true;
+    return false;
+}
+
+}  // namespace
+
+ColorRGBA SceneRenderer::surfaceColor(const Material& material) {
+    ColorRGBA c = material.color;
+    if (material.hasColor(kTint)) {
+        const ColorRGBA tint = material.getColor(kTint);
+        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+    }
+    return c;
+}
+
+bool SceneRenderer::isTranslucent(const Material& material) {
+    return material.transparent || material.hasColor(kTint);
+}
+
+SceneRenderer::SceneRenderer(GlApi api)
+    : meshProgram_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
+      shadowProgram_(api, "shadow", shaders::kMeshVertex, shaders::kShadowFragment),
+      skyProgram_(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment) {
+    const ShaderProgram& p = meshProgram_;
+    mesh_ = {p.uniform("uModel"),    p.uniform("uViewProj"),     p.uniform("uNormalMatrix"), p.uniform("uUvTransform"),
+             p.uniform("uColor"),    p.uniform("uPatternColor"), p.uniform("uPattern"),      p.uniform("uLightDir"),
+             p.uniform("uLightColor"), p.uniform("uAmbient"),    p.uniform("uCameraPos"),    p.uniform("uFog"),
+             p.uniform("uFogColor")};
+    shadowModel_ = shadowProgram_.uniform("uModel");
+    shadowViewProj_ = shadowProgram_.uniform("uViewProj");
+    shadowNormal_ = shadowProgram_.uniform("uNormalMatrix");
+    shadowUv_ = shadowProgram_.uniform("uUvTransform");
+    shadowStrength_ = shadowProgram_.uniform("uStrength");
+    shadowCamera_ = shadowProgram_.uniform("uCameraPos");
+    shadowFog_ = shadowProgram_.uniform("uFog");
+    skyInverse_ = skyProgram_.uniform("uInvViewProj");
+    skyTop_ = skyProgram_.uniform("uTop");
+    skyBottom_ = skyProgram_.uniform("uBottom");
+
+    for (int s = 0; s < kMeshShapeCount; ++s) {
+        const MeshData data = buildMesh(static_cast<MeshShape>(s));
+        GpuMesh& m = meshes_[static_cast<std::size_t>(s)];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &m.indexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        m.indexCount = static_cast<GLsizei>(data.indices.size());
+        m.doubleSided = data.doubleSided;
+        m.radius = data.boundingRadius;
+        m.boundsMin = data.boundsMin;
+        m.boundsMax = data.boundsMax;
+    }
+    glBindVertexArray(0);
+    glGenVertexArrays(1, &emptyVao_);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (GpuMesh& m : meshes_) {
+        glDeleteBuffers(1, &m.vertexBuffer);
+        glDeleteBuffers(1, &m.indexBuffer);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    glDeleteVertexArrays(1, &emptyVao_);
+}
+
+void SceneRenderer::gather(Scene& scene) {
+    items_.clear();
+    cameras_.clear();
+    shadows_.clear();
+    scene.forEachActiveBehaviour([&](Behaviour& b) {
+        if (!b.isEnabled()) return;
+        if (const auto* renderer = dynamic_cast<const MeshRenderer*>(&b)) {
+            if (!renderer->visible) return;
+            const auto shape = static_cast<std::size_t>(renderer->mesh);
+            if (shape >= meshes_.size()) return;
+            Item item;
+            item.renderer = renderer;
+            item.model = renderer->object().localToWorld();
+            item.centre = Vec3(item.model[3]);
+            item.radius = meshes_[shape].radius * maxScale(item.model);
+            item.layer = renderer->object().layer();
+            items_.push_back(item);
+        } else if (const auto* camera = dynamic_cast<const Camera*>(&b)) {
+            cameras_.push_back(camera);
+        }
+    });
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (cameras_.empty()) return;
+    for (const Item& item : items_)
+        if (item.renderer->castShadow) findShadow(scene, item);
+}
+
+void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
+    auto* physics = scene.findExtension<PhysicsWorld>();
+    if (!physics) return;
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(caster.renderer->mesh)];
+    // The caster's box in the world, from its mesh's box.
+    const Vec3 localCentre = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
+    const Vec3 localHalf = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+    const Vec3 centre = Vec3(caster.model * glm::vec4(localCentre, 1.0f));
+    const glm::mat3 linear(caster.model);
+    const Vec3 half = glm::abs(linear[0]) * localHalf.x + glm::abs(linear[1]) * localHalf.y +
+                      glm::abs(linear[2]) * localHalf.z;
+    const float bottom = centre.y - half.y;
+
+    // The sweep ignores what it starts in; whatever else of the caster's own
+    // body lies below is passed through as well.
+    const SceneObject body = bodyOf(caster.renderer->object());
+    Vec3 origin = centre;
+    SweepHit hit;
+    bool found = false;
+    for (int attempt = 0; attempt < 4 && !found; ++attempt) {
+        if (!physics->sphereCast(origin, 0.05f, {0.0f, -1.0f, 0.0f}, 40.0f, physics::kDefaultLayers, hit)) return;
+        const bool own = hit.collider && isWithin(hit.collider->object(), body);
+        if (!own) found = true;
+        else origin = {origin.x, hit.point.y - 0.06f, origin.z};
+    }
+    if (!found) return;
+
+    const float height = std::max(0.0f, bottom - hit.point.y);
+    const float strength = 0.45f * std::clamp(1.0f - height / 5.0f, 0.0f, 1.0f);
+    if (strength < 0.01f) return;
+    const float diameter = 2.6f * std::max(half.x, half.z) * (1.0f + 0.2f * height);
+    Shadow s;
+    s.model = glm::scale(glm::translate(glm::mat4(1.0f), Vec3(centre.x, hit.point.y + 0.02f, centre.z)),
+                         Vec3(diameter, 1.0f, diameter));
+    s.strength = strength;
+    s.centre = Vec3(s.model[3]);
+    s.radius = diameter;
+    s.layer = caster.layer;
+    shadows_.push_back(s);
+}
+
+void SceneRenderer::draw(Scene& scene, int width, int height) {
+    stats_ = {};
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    gather(scene);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (cameras_.empty()) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const RenderSettings* found = scene.findExtension<RenderSettings>();
+    const RenderSettings defaults(scene);
+    const RenderSettings& settings = found ? *found : defaults;
+    for (std::size_t i = 0; i < cameras_.size(); ++i) drawCamera(*cameras_[i], settings, width, height, i == 0);
+    stats_.cameras = static_cast<int>(cameras_.size());
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& settings, int width, int height,
+                               bool first) {
+    const SceneObject eye = camera.object();
+    const float fov = std::isfinite(camera.fieldOfView) ? std::clamp(camera.fieldOfView, 1.0f, 179.0f) : 60.0f;
+    const float nearClip = camera.nearClip > 1e-4f && std::isfinite(camera.nearClip) ? camera.nearClip : 0.3f;
+    const float farClip = camera.farClip > nearClip * 1.001f && std::isfinite(camera.farClip) ? camera.farClip
+                                                                                               : nearClip * 1000.0f;
+    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(fov), static_cast<float>(width) / static_cast<float>(height),
+                                                       nearClip, farClip);
+    const Vec3 eyePosition = eye.position();
+    const glm::mat4 view = glm::mat4_cast(glm::conjugate(eye.rotation())) * glm::translate(glm::mat4(1.0f), -eyePosition);
+    const glm::mat4 viewProj = projection * view;
+
+    if (first) {
+        if (camera.skyGradient) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            skyProgram_.use();
+            const glm::mat4 inverse = glm::inverse(viewProj);
+            glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
+            setColor(skyTop_, camera.skyTop);
+            setColor(skyBottom_, camera.skyBottom);
+            glBindVertexArray(emptyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        } else {
+            const ColorRGBA& c = camera.clearColor;
+            glClearColor(c.r, c.g, c.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    const Frustum frustum(viewProj);
+    const Vec3 viewAxis = eye.forward();
+    opaque_.clear();
+    translucent_.clear();
+    for (Item& item : items_) {
+        if (!camera.admits(item.layer) || !frustum.touches(item.centre, item.radius)) continue;
+        item.depth = glm::dot(item.centre - eyePosition, viewAxis);
+        (isTranslucent(item.renderer->material) ? translucent_ : opaque_).push_back(&item);
+    }
+    // Near to far keeps hidden pixels from being shaded; see-through ones go
+    // far to near so that each blends over what lies behind it.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
+    std::sort(translucent_.begin(), translucent_.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
+
+    const Vec3 fog{settings.fog ? 1.0f : 0.0f, settings.fogStart, settings.fogEnd};
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes face outward by the right-hand rule in a left-handed world, so
+    // their front faces turn clockwise on the screen.
+    glFrontFace(GL_CW);
+
+    meshProgram_.use();
+    glUniformMatrix4fv(mesh_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const Vec3 light = settings.lightDirection;
+    glUniform3f(mesh_.lightDir, light.x, light.y, light.z);
+    setRgb(mesh_.lightColor, settings.lightColor);
+    setRgb(mesh_.ambient, settings.ambient);
+    glUniform3f(mesh_.cameraPos, eyePosition.x, eyePosition.y, eyePosition.z);
+    glUniform3f(mesh_.fog, fog.x, fog.y, fog.z);
+    setRgb(mesh_.fogColor, settings.fogColor);
+    for (const Item* item : opaque_) drawItem(*item);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+
+    bool shadowSetUp = false;
+    for (const Shadow& s : shadows_) {
+        if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
+        if (!shadowSetUp) {
+            shadowSetUp = true;
+            shadowProgram_.use();
+            glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform3f(shadowCamera_, eyePosition.x, eyePosition.y, eyePosition.z);
+            glUniform3f(shadowFog_, fog.x, fog.y, fog.z);
+            const glm::mat3 up(1.0f);
+            glUniformMatrix3fv(shadowNormal_, 1, GL_FALSE, glm::value_ptr(up));
+            glUniform4f(shadowUv_, 1.0f, 1.0f, 0.0f, 0.0f);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -2.0f);
+            glBindVertexArray(meshes_[static_cast<std::size_t>(MeshShape::Plane)].vao);
+        }
+        glUniformMatrix4fv(shadowModel_, 1, GL_FALSE, glm::value_ptr(s.model));
+        glUniform1f(shadowStrength_, s.strength);
+        glDrawElements(GL_TRIANGLES, meshes_[static_cast<std::size_t>(MeshShape::Plane)].indexCount, GL_UNSIGNED_SHORT,
+                       nullptr);
+        ++stats_.shadows;
+    }
+    if (shadowSetUp) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        meshProgram_.use();
+    }
+
+    for (const Item* item : translucent_) drawItem(*item);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::drawItem(const Item& item) {
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(item.renderer->mesh)];
+    const Material& material = item.renderer->material;
+    glBindVertexArray(mesh.vao);
+    if (mesh.doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    // A mirroring scale turns the winding over.
+    const glm::mat3 linear(item.model);
+    glFrontFace(glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+    glUniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    setColor(mesh_.color, surfaceColor(material));
+    glUniform1i(mesh_.pattern, patternCode(material.texture));
+    setColor(mesh_.patternColor, material.textureColor);
+    glUniform4f(mesh_.uvTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
+                material.textureOffset.y);
+    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.drawn;
+}
+
+}  // namespace engine::render

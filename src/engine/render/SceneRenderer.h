@@ -1,0 +1,94 @@
+// Draws the scene's 3D view: every active camera in depth order (the first
+// paints the background with its clear colour or sky gradient, later ones
+// draw over it with fresh depth), the mesh renderers its culling mask admits,
+// lit by the scene's sun and ambient light, fogged, with soft round shadows
+// under the renderers that cast them.
+//
+// A material's pattern blends its colour toward textureColor; a material
+// with the "_TintColor" property, or marked transparent, is see-through: the
+// tint multiplies its colour, alpha included.
+#pragma once
+
+#include "engine/render/Meshes.h"
+#include "engine/render/Shaders.h"
+
+#include <array>
+#include <vector>
+
+namespace engine::render {
+
+class SceneRenderer {
+public:
+    // Needs a current context; throws ShaderError.
+    explicit SceneRenderer(GlApi api);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Into the bound framebuffer, which is `width` x `height` pixels. With no
+    // active camera the picture is black.
+    void draw(Scene& scene, int width, int height);
+
+    struct Stats {
+        int cameras = 0;
+        int drawn = 0;    // renderer draws, summed over cameras
+        int shadows = 0;  // shadows drawn, summed over cameras
+    };
+    const Stats& lastFrame() const { return stats_; }
+
+    // The colour a material is drawn with: its colour times its tint.
+    static ColorRGBA surfaceColor(const Material& material);
+    static bool isTranslucent(const Material& material);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+        GLsizei indexCount = 0;
+        bool doubleSided = false;
+        float radius = 0.0f;
+        Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    };
+    struct Item {
+        const MeshRenderer* renderer = nullptr;
+        glm::mat4 model{1.0f};
+        Vec3 centre{0.0f};  // of the bounding sphere, world
+        float radius = 0.0f;
+        int layer = 0;
+        float depth = 0.0f;  // along the current camera's view
+    };
+    struct Shadow {
+        glm::mat4 model{1.0f};
+        float strength = 0.0f;
+        Vec3 centre{0.0f};
+        float radius = 0.0f;
+        int layer = 0;
+    };
+    struct MeshUniforms {
+        GLint model, viewProj, normalMatrix, uvTransform, color, patternColor, pattern;
+        GLint lightDir, lightColor, ambient, cameraPos, fog, fogColor;
+    };
+
+    void gather(Scene& scene);
+    void drawCamera(const Camera& camera, const RenderSettings& settings, int width, int height, bool first);
+    void drawItem(const Item& item);
+    void findShadow(Scene& scene, const Item& caster);
+
+    std::array<GpuMesh, kMeshShapeCount> meshes_{};
+    ShaderProgram meshProgram_;
+    ShaderProgram shadowProgram_;
+    ShaderProgram skyProgram_;
+    MeshUniforms mesh_{};
+    GLint shadowModel_ = -1, shadowViewProj_ = -1, shadowNormal_ = -1, shadowUv_ = -1, shadowStrength_ = -1,
+          shadowCamera_ = -1, shadowFog_ = -1;
+    GLint skyInverse_ = -1, skyTop_ = -1, skyBottom_ = -1;
+    GLuint emptyVao_ = 0;
+
+    std::vector<Item> items_;
+    std::vector<Shadow> shadows_;
+    std::vector<const Camera*> cameras_;
+    std::vector<const Item*> opaque_;
+    std::vector<const Item*> translucent_;
+    Stats stats_;
+};
+
+}  // namespace engine::render

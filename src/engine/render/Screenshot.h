@@ -1,0 +1,20 @@
+// Pictures of the game as PNG files: a frame read back from GL, or a
+// picture drawn off-screen, written where the player or a script asked.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace engine::render {
+
+// `rgba` holds rows top first, 4 bytes a pixel; the file gets RGB (what the
+// window shows has no transparency). False with the reason in `error`.
+bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height,
+              std::string& error);
+
+// "swiperun-YYYYMMDD-HHMMSS.png" for a moment in local time.
+std::string screenshotFileName(std::time_t when);
+
+}  // namespace engine::render

@@ -1,0 +1,246 @@
+#include "engine/render/Shaders.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace engine::render {
+
+namespace {
+
+std::string header(GlApi api) {
+    return api == GlApi::Es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                            : "#version 330 core\n";
+}
+
+GLuint compile(GLenum kind, const std::string& source, std::string_view name) {
+    const GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        glDeleteShader(shader);
+        throw ShaderError(std::string(name) + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                          " shader does not compile: " + log.data());
+    }
+    return shader;
+}
+
+}  // namespace
+
+ShaderProgram::ShaderProgram(GlApi api, std::string_view name, std::string_view vertexSource,
+                             std::string_view fragmentSource) {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, header(api) + std::string(vertexSource), name);
+    GLuint fragment = 0;
+    try {
+        fragment = compile(GL_FRAGMENT_SHADER, header(api) + std::string(fragmentSource), name);
+    } catch (...) {
+        glDeleteShader(vertex);
+        throw;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vertex);
+    glAttachShader(program_, fragment);
+    glLinkProgram(program_);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
+        glGetProgramInfoLog(program_, length, nullptr, log.data());
+        glDeleteProgram(program_);
+        program_ = 0;
+        throw ShaderError(std::string(name) + " program does not link: " + log.data());
+    }
+}
+
+ShaderProgram::~ShaderProgram() {
+    if (program_) glDeleteProgram(program_);
+}
+
+ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept : program_(std::exchange(other.program_, 0)) {}
+
+ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
+    if (this != &other) {
+        if (program_) glDeleteProgram(program_);
+        program_ = std::exchange(other.program_, 0);
+    }
+    return *this;
+}
+
+namespace shaders {
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec4 uUvTransform;  // scale xy, offset zw
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec4 uPatternColor;
+uniform int uPattern;  // 0 none, 1 stripes, 2 checker, 3 gradient
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;  // on (0/1), start, end
+uniform vec3 uFogColor;
+out vec4 fragColor;
+
+// Antiderivative of a square wave that is 1 on the second half of each period.
+float squareIntegral(float x) { return floor(x) * 0.5 + max(fract(x) - 0.5, 0.0); }
+
+// The square wave averaged over one pixel's footprint, so that distant
+// stripes fade to grey instead of shimmering.
+float square(float x) {
+    float w = max(fwidth(x), 1e-4);
+    return (squareIntegral(x + 0.5 * w) - squareIntegral(x - 0.5 * w)) / w;
+}
+
+float pattern(vec2 uv) {
+    if (uPattern == 1) return square(uv.x);
+    if (uPattern == 2) {
+        float a = square(uv.x);
+        float b = square(uv.y);
+        return a + b - 2.0 * a * b;
+    }
+    if (uPattern == 3) return 1.0 - abs(fract(uv.y * 0.5) * 2.0 - 1.0);
+    return 0.0;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 albedo = mix(uColor.rgb, uPatternColor.rgb, pattern(vUv) * uPatternColor.a);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 lit = albedo * (uAmbient + uLightColor * diffuse);
+    float fog = uFog.x * clamp((distance(vWorld, uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor, fog), uColor.a);
+}
+)";
+
+const char* const kShadowFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform float uStrength;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv * 2.0 - 1.0);
+    float fog = uFog.x * clamp((distance(vWorld, uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
+    fragColor = vec4(0.0, 0.0, 0.0, uStrength * (1.0 - smoothstep(0.15, 1.0, r)) * (1.0 - fog));
+}
+)";
+
+const char* const kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+out vec4 fragColor;
+void main() {
+    vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    fragColor = vec4(mix(uBottom.rgb, uTop.rgb, smoothstep(-0.05, 0.6, dir.y)), 1.0);
+}
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec4 aShape;
+uniform vec2 uCanvasToNdc;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+flat out vec4 vShape;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vOutline = aOutline;
+    vShape = aShape;
+    gl_Position = vec4(aPosition * uCanvasToNdc, 0.0, 1.0);
+}
+)";
+
+// vShape.x picks the kind: 0 a box with rounded corners (half size in yz,
+// corner radius in w; vUv is the point in the box's own pixels), 1 an icon
+// (shade and coverage from the icon atlas), 2 a glyph (a distance field,
+// outline edge in y when above 0).
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+flat in vec4 vShape;
+uniform sampler2D uGlyphs;
+uniform sampler2D uIcons;
+out vec4 fragColor;
+void main() {
+    int kind = int(vShape.x + 0.5);
+    if (kind == 0) {
+        vec2 q = abs(vUv) - vShape.yz + vec2(vShape.w);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
+        float aa = max(fwidth(d), 1e-4);
+        fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / aa, 0.0, 1.0));
+    } else if (kind == 1) {
+        vec2 t = texture(uIcons, vUv).rg;
+        fragColor = vec4(vColor.rgb * t.r, vColor.a * t.g);
+    } else {
+        float d = texture(uGlyphs, vUv).r;
+        float w = max(fwidth(d) * 0.75, 1e-3);
+        float fill = smoothstep(0.5 - w, 0.5 + w, d);
+        if (vShape.y > 0.0) {
+            float edge = 0.5 - vShape.y;
+            float ring = smoothstep(edge - w, edge + w, d);
+            fragColor = vec4(mix(vOutline.rgb, vColor.rgb, fill), mix(vOutline.a * ring, vColor.a, fill));
+        } else {
+            fragColor = vec4(vColor.rgb, vColor.a * fill);
+        }
+    }
+}
+)";
+
+}  // namespace shaders
+
+}  // namespace engine::render
