@@ -1,0 +1,176 @@
+#include "game/CourseLookahead.h"
+
+#include "course/ItemBehaviour.h"
+#include "engine/physics/Physics.h"
+#include "game/GameController.h"
+#include "path/CWaypointMover.h"
+#include "path/CWaypointsHolder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+// How far the line reaches back from the runner, so that a thing beside or
+// just behind the figure still has a place on it.
+constexpr float kBehind = 5.0f;
+
+Vec3 flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
+
+struct Box {
+    Vec3 centre;
+    std::array<Vec3, 3> half;  // half axes in world space
+};
+
+// The collider's volume as a box around it (a sphere or capsule by its
+// bounding box), with the object's scale and turn.
+Box boxOf(SceneObject object, const engine::Collider* collider) {
+    const glm::mat4 m = object.localToWorld();
+    Vec3 centre = object.position();
+    Vec3 extent{0.5f};
+    if (collider) {
+        centre = Vec3(m * glm::vec4(collider->center, 1.0f));
+        switch (collider->shape) {
+        case engine::ColliderShape::Box: extent = collider->size * 0.5f; break;
+        case engine::ColliderShape::Sphere: extent = Vec3(collider->radius); break;
+        case engine::ColliderShape::Capsule: {
+            extent = Vec3(collider->radius);
+            const float along = std::max(collider->radius, collider->height * 0.5f);
+            if (collider->direction == engine::Axis::X) extent.x = along;
+            else if (collider->direction == engine::Axis::Y) extent.y = along;
+            else extent.z = along;
+            break;
+        }
+        }
+    }
+    Box box;
+    box.centre = centre;
+    box.half = {Vec3(m * glm::vec4(extent.x, 0.0f, 0.0f, 0.0f)), Vec3(m * glm::vec4(0.0f, extent.y, 0.0f, 0.0f)),
+                Vec3(m * glm::vec4(0.0f, 0.0f, extent.z, 0.0f))};
+    return box;
+}
+
+float spread(const Box& box, Vec3 axis) {
+    float sum = 0.0f;
+    for (const Vec3& h : box.half) sum += std::fabs(glm::dot(h, axis));
+    return sum;
+}
+
+}  // namespace
+
+std::string CourseLookahead::pieceOf(SceneObject object) {
+    SceneObject at = object;
+    while (at && at.parent()) at = at.parent();
+    return at ? at.name() : std::string();
+}
+
+CourseLookahead::Projection CourseLookahead::project(Vec3 point) const {
+    Projection best;
+    const Vec3 q = flat(point);
+    for (std::size_t i = 0; i + 1 < line_.size(); ++i) {
+        const Vec3 a = flat(line_[i].position);
+        const Vec3 d = flat(line_[i + 1].position) - a;
+        const float length = glm::length(d);
+        if (length < 1e-4f) continue;
+        const Vec3 forward = d / length;
+        const float t = std::clamp(glm::dot(q - a, forward), 0.0f, length);
+        const Vec3 closest = a + forward * t;
+        const float distance = glm::length(q - closest);
+        if (distance < best.distance) {
+            best.distance = distance;
+            best.along = line_[i].along + t;
+            best.forward = forward;
+            best.right = {forward.z, 0.0f, -forward.x};
+            best.lateral = glm::dot(q - closest, best.right);
+        }
+    }
+    return best;
+}
+
+void CourseLookahead::addWaypoint(SceneObject object, const std::string& message, float along) {
+    CourseFeature f;
+    if (message == "CornerLeft") f.kind = CourseFeature::Kind::TurnLeft;
+    else if (message == "CornerRight") f.kind = CourseFeature::Kind::TurnRight;
+    else if (message == "Sliding") f.kind = CourseFeature::Kind::Slide;
+    else return;
+    f.source = object;
+    f.start = f.end = along;
+    features_.push_back(f);
+}
+
+void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
+    if (!piece || !piece.activeInHierarchy()) return;
+    std::vector<SceneObject> open{piece};
+    while (!open.empty()) {
+        const SceneObject object = open.back();
+        open.pop_back();
+        for (std::size_t i = 0; i < object.childCount(); ++i)
+            if (object.childAt(i).activeInHierarchy()) open.push_back(object.childAt(i));
+
+        const engine::Collider* collider = object.behaviour<engine::Collider>();
+        CourseFeature f;
+        if (object.tag() == "Jama" && collider && !collider->isTrigger) f.kind = CourseFeature::Kind::Obstacle;
+        else if (object.name() == "Fall" && collider) f.kind = CourseFeature::Kind::FallZone;
+        else if (object.behaviour<ItemBehaviour>()) f.kind = CourseFeature::Kind::Pickup;
+        else continue;
+
+        const Box box = boxOf(object, collider);
+        const Projection p = project(box.centre);
+        const float across = spread(box, p.right);
+        if (p.distance > kOffTheWay + across) continue;
+        const float along = spread(box, p.forward);
+        f.source = object;
+        f.start = p.along - along;
+        f.end = p.along + along;
+        f.left = p.lateral - across;
+        f.right = p.lateral + across;
+        const float height = spread(box, engine::math::kUp);
+        f.top = box.centre.y + height - carrier.y;
+        f.bottom = box.centre.y - height - carrier.y;
+        if (const auto* body = object.behaviour<engine::RigidBody>()) f.approach = -glm::dot(body->velocity(), p.forward);
+        features_.push_back(f);
+    }
+}
+
+void CourseLookahead::read(const GameController& gc) {
+    features_.clear();
+    line_.clear();
+    const CWaypointMover* mover = gc.player.behaviour<CWaypointMover>();
+    const CWaypointsHolder* holder = mover ? mover->waypointsHolder.get() : nullptr;
+    if (!holder || mover->currentWaypoint < 0) return;
+    activationDistance_ = mover->waypointActivationDistance;
+
+    const Vec3 carrier = gc.player.position();
+    Vec3 heading = flat(gc.player.forward());
+    heading = glm::length(heading) > 1e-4f ? glm::normalize(heading) : Vec3(0.0f, 0.0f, 1.0f);
+    line_.push_back({carrier - heading * kBehind, -kBehind});
+    line_.push_back({carrier, 0.0f});
+
+    // A waypoint's message goes out once the carrier is within the
+    // activation distance of it.
+    auto follow = [&](const CWaypointsHolder& path, int from) {
+        for (int i = from; i < path.count(); ++i) {
+            const CWaypoint* wp = path.at(i);
+            if (!wp) continue;
+            Vec3 at = wp->position();
+            at.y = carrier.y;
+            const float along = line_.back().along + glm::length(flat(at - line_.back().position));
+            line_.push_back({at, along});
+            const float sent = along - activationDistance_;
+            addWaypoint(wp->object(), wp->callFunction, sent);
+            addWaypoint(wp->object(), wp->callExitFunction, sent);
+        }
+    };
+    follow(*holder, mover->currentWaypoint);
+    // The next piece's path takes over at its second waypoint; its first
+    // counts as reached at the hand-over without sending anything.
+    if (gc.nextParts)
+        if (const auto* next = gc.nextParts.behaviourInChildren<CWaypointsHolder>()) follow(*next, 1);
+
+    for (SceneObject piece : {gc.oldParts, gc.currentParts, gc.nextParts}) addThings(piece, carrier);
+    runnerLateral_ = gc.character ? project(gc.character.position()).lateral : 0.0f;
+}

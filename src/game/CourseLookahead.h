@@ -1,0 +1,69 @@
+// What the self-playing mode sees of the course around the runner: the way
+// ahead as a line through the runner's path and the next piece's path, and
+// the things on it (corner and slide waypoints, obstacles, fall zones,
+// pickups), each placed along that line and across it.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/SceneObject.h"
+
+#include <string>
+#include <vector>
+
+class GameController;
+
+struct CourseFeature {
+    enum class Kind { TurnLeft, TurnRight, Slide, Obstacle, FallZone, Pickup };
+
+    Kind kind = Kind::Obstacle;
+    engine::SceneObject source;  // the waypoint's or the thing's object
+    // Metres along the way from the runner's carrier (negative: behind it).
+    // For a waypoint both are where its message will be sent.
+    float start = 0.0f;
+    float end = 0.0f;
+    // Metres across the way, right positive, from the line of the path.
+    float left = 0.0f;
+    float right = 0.0f;
+    // Heights of its top and bottom above the carrier.
+    float top = 0.0f;
+    float bottom = 0.0f;
+    // Speed at which it comes toward the runner by itself (a rolling barrel).
+    float approach = 0.0f;
+};
+
+class CourseLookahead {
+public:
+    // Things farther than this from the line are not on the way.
+    static constexpr float kOffTheWay = 4.0f;
+
+    // Reads the course of `gc`'s runner; empty while no path is being run.
+    void read(const GameController& gc);
+
+    const std::vector<CourseFeature>& features() const { return features_; }
+    // Where the runner's figure is across the way.
+    float runnerLateral() const { return runnerLateral_; }
+    // The piece a feature belongs to, for reports.
+    static std::string pieceOf(engine::SceneObject object);
+
+private:
+    struct Vertex {
+        engine::Vec3 position;
+        float along;
+    };
+    struct Projection {
+        float along = 0.0f;
+        float lateral = 0.0f;
+        float distance = 1e30f;
+        engine::Vec3 forward{0.0f, 0.0f, 1.0f};
+        engine::Vec3 right{1.0f, 0.0f, 0.0f};
+    };
+
+    Projection project(engine::Vec3 point) const;
+    void addWaypoint(engine::SceneObject object, const std::string& message, float along);
+    void addThings(engine::SceneObject piece, engine::Vec3 carrier);
+
+    std::vector<Vertex> line_;
+    std::vector<CourseFeature> features_;
+    float runnerLateral_ = 0.0f;
+    float activationDistance_ = 1.0f;
+};
