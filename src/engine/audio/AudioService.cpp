@@ -21,8 +21,11 @@ AudioService::AudioService() : backend_(std::make_unique<SilentAudioBackend>()) 
 
 void AudioService::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<SilentAudioBackend>();
-    if (bank_) backend_->prepare(*bank_);
     backend_->setMusicVolume(musicVolume_);
+    if (!bank_) return;
+    backend_->prepare(*bank_);
+    // A device that arrives while music plays takes the music up.
+    if (const MusicPiece* piece = bank_->music(currentMusic_)) backend_->playMusic(*piece);
 }
 
 std::string AudioService::wantedBankFile() const {

@@ -157,3 +157,14 @@ TEST(OpenALDeviceTest, NoDeviceKeepsTheSilentBackendWithOneWarning) {
     EXPECT_EQ(silent->music(), "Title");
     AudioService::instance().reset();
 }
+
+TEST(OpenALDeviceTest, MusicAlreadyAskedForCarriesOverToTheDevice) {
+    waveFile();
+    AudioService::instance().reset();
+    audio::playMusic("Title");
+    if (!audio::useOpenAL()) GTEST_SKIP() << "OpenAL Soft's wave driver could not be opened";
+    auto* device = dynamic_cast<OpenALBackend*>(&AudioService::instance().backend());
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->musicPlaying());
+    AudioService::instance().reset();
+}
