@@ -4,13 +4,17 @@
 #include "engine/app/Options.h"
 #include "engine/app/ScriptPlayer.h"
 #include "engine/app/TraceWriter.h"
+#include "engine/app/WindowedRun.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Gestures.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/render/Screenshot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -53,9 +57,25 @@ int runHeadless(const Options& options, const std::string& defaultScene, const P
     if (programHooks.sceneLoaded) programHooks.sceneLoaded(scene);
 
     ScriptPlayer player(script, {kScreenWidth, kScreenHeight});
-    const long frames = options.frames ? *options.frames
-                        : options.script.empty() ? kFramesWithoutScript
-                                                 : player.lastFrame() + 2;
+    long frames = options.frames ? *options.frames
+                  : options.script.empty() ? kFramesWithoutScript
+                                           : player.lastFrame() + 2;
+
+    // Pictures are drawn off-screen; a run asked for one goes on long enough to take it.
+    std::unique_ptr<render::OffscreenRenderer> pictures;
+    if (!options.screenshots.empty()) {
+        long lastShot = 0;
+        for (const ScreenshotRequest& request : options.screenshots) lastShot = std::max(lastShot, request.frame);
+        if (options.frames && lastShot >= frames)
+            return fail("--screenshot: frame " + std::to_string(lastShot) + " lies past the run's " +
+                        std::to_string(frames) + " frames");
+        frames = std::max(frames, lastShot + 1);
+        std::string whyNot;
+        pictures = render::OffscreenRenderer::create(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight),
+                                                    whyNot);
+        if (!pictures) return fail("--screenshot: cannot draw off-screen: " + whyNot);
+    }
+    std::size_t shotsTaken = 0;
     for (long frame = 0; frame < frames; ++frame) {
         FrameHooks hooks;
         hooks.input = [&] {
@@ -65,8 +85,17 @@ int runHeadless(const Options& options, const std::string& defaultScene, const P
         hooks.deliver = [&] { player.deliver(frame, scene); };
         runFrame(scene, options.dt, hooks);
         if (trace) trace->writeFrame(frame, scene);
+        for (const ScreenshotRequest& request : options.screenshots) {
+            if (request.frame != frame) continue;
+            std::string error;
+            if (!render::writePng(request.path, pictures->draw(scene), pictures->width(), pictures->height(), error))
+                return fail(error);
+            ++shotsTaken;
+        }
         if (player.quitAt(frame) || device::quitRequested()) break;
     }
+    if (shotsTaken < options.screenshots.size())
+        return fail("--screenshot: the run ended before every picture asked for was taken");
     return 0;
 }
 
@@ -82,8 +111,7 @@ int runProgram(const std::vector<std::string>& args, const std::string& defaultS
             return 0;
         }
         log::setEcho(options.log);
-        if (!options.headless)
-            return fail("this build has no window yet; play it headless with --headless (see --help)");
+        if (!options.headless) return runWindowed(options, defaultScene, hooks);
         return runHeadless(options, defaultScene, hooks);
     } catch (const UsageError& e) {
         return fail(std::string(e.what()) + "\n" + usage);

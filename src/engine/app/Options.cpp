@@ -32,6 +32,8 @@ const char* usageText() {
            "  --script FILE       input script for a headless run (see README)\n"
            "  --trace FILE|-      write one JSON line per frame to FILE, or '-' for standard output\n"
            "  --log               echo the debug log on standard error\n"
+           "  --screenshot FRAME:PATH  write a PNG of what the screen shows at frame FRAME (from 0)\n"
+           "                      to PATH; repeatable; headless pictures are 540 x 960\n"
            "  --help              show this text\n"
            "\n"
            "exit codes: 0 done, 2 bad arguments, script or data\n";
@@ -62,6 +64,15 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--scene") o.scene = value();
         else if (a == "--script") o.script = value();
         else if (a == "--trace") o.trace = value();
+        else if (a == "--screenshot") {
+            const std::string& v = value();
+            const std::size_t colon = v.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == v.size())
+                throw UsageError("--screenshot: expected FRAME:PATH, got '" + v + "'");
+            const long frame = number<long>(a, v.substr(0, colon));
+            if (frame < 0) throw UsageError("--screenshot: expected a frame of 0 or more");
+            o.screenshots.push_back({frame, v.substr(colon + 1)});
+        }
         else throw UsageError("unknown argument '" + a + "' (see --help)");
     }
     return o;

@@ -14,6 +14,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A picture of what the screen shows at the end of a frame (frames count from 0).
+struct ScreenshotRequest {
+    long frame = 0;
+    std::string path;
+};
+
 struct Options {
     bool headless = false;
     bool help = false;
@@ -25,6 +31,7 @@ struct Options {
     std::string script;
     std::string trace;    // "-" for standard output
     bool log = false;     // echo the debug log on stderr
+    std::vector<ScreenshotRequest> screenshots;
 };
 
 // Throws UsageError naming the bad argument.

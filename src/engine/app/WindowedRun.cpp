@@ -1,0 +1,224 @@
+#include "engine/app/WindowedRun.h"
+
+#include "engine/app/Frame.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/core/Time.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/input/GlfwInput.h"
+#include "engine/render/Cursor.h"
+#include "engine/render/FrameTarget.h"
+#include "engine/render/Icons.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+namespace engine::app {
+
+namespace {
+
+std::string& glfwFailure() {
+    static std::string message;
+    return message;
+}
+
+void rememberGlfwError(int, const char* description) { glfwFailure() = description ? description : ""; }
+
+int noWindow(const std::string& what) {
+    std::fprintf(stderr,
+                 "swiperun: %s%s%s\nswiperun: no display to play on; run it without a window with --headless "
+                 "(see --help)\n",
+                 what.c_str(), glfwFailure().empty() ? "" : ": ", glfwFailure().c_str());
+    return 2;
+}
+
+struct GlfwLibrary {
+    ~GlfwLibrary() { glfwTerminate(); }
+};
+
+struct Window {
+    GLFWwindow* handle = nullptr;
+    ~Window() {
+        if (handle) glfwDestroyWindow(handle);
+    }
+};
+
+void setIcon(GLFWwindow* window) {
+    const render::RgbaImage images[] = {render::windowIcon(16), render::windowIcon(32), render::windowIcon(48)};
+    GLFWimage icons[3];
+    for (int i = 0; i < 3; ++i)
+        icons[i] = {images[i].width, images[i].height, const_cast<unsigned char*>(images[i].pixels.data())};
+    glfwSetWindowIcon(window, 3, icons);
+}
+
+// Shows the pointer image that the game last chose, made into a cursor once.
+class PointerImage {
+public:
+    ~PointerImage() {
+        if (cursor_) glfwDestroyCursor(cursor_);
+    }
+
+    void update(GLFWwindow* window) {
+        const std::string& image = cursor::image();
+        const Vec2 hotSpot = cursor::hotSpot();
+        if (!made_ || image != image_ || hotSpot != hotSpot_) {
+            made_ = true;
+            image_ = image;
+            hotSpot_ = hotSpot;
+            if (cursor_) glfwDestroyCursor(cursor_);
+            cursor_ = nullptr;
+            const render::RgbaImage picture = render::pointerImage(image);
+            if (!picture.empty()) {
+                GLFWimage glfwImage{picture.width, picture.height, const_cast<unsigned char*>(picture.pixels.data())};
+                const auto clampTo = [](float v, int size) {
+                    return std::isfinite(v) ? std::clamp(static_cast<int>(std::lround(v)), 0, size - 1) : 0;
+                };
+                cursor_ = glfwCreateCursor(&glfwImage, clampTo(hotSpot.x, picture.width),
+                                           clampTo(hotSpot.y, picture.height));
+            } else if (!image.empty()) {
+                log::warn("no pointer image named \"" + image + "\"; the system pointer shows instead");
+            }
+            glfwSetCursor(window, cursor_);
+        }
+        if (cursor::visible() != visible_) {
+            visible_ = cursor::visible();
+            glfwSetInputMode(window, GLFW_CURSOR, visible_ ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
+        }
+    }
+
+private:
+    GLFWcursor* cursor_ = nullptr;
+    bool made_ = false;
+    std::string image_;
+    Vec2 hotSpot_{0.0f};
+    bool visible_ = true;
+};
+
+class FullScreen {
+public:
+    void toggle(GLFWwindow* window) {
+        if (glfwGetWindowMonitor(window)) {
+            glfwSetWindowMonitor(window, nullptr, x_, y_, width_, height_, 0);
+            return;
+        }
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+        if (!mode) return;
+        glfwGetWindowPos(window, &x_, &y_);
+        glfwGetWindowSize(window, &width_, &height_);
+        glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+    }
+
+private:
+    int x_ = 0, y_ = 0, width_ = kWindowWidth, height_ = kWindowHeight;
+};
+
+bool savePicture(const std::string& path, int width, int height) {
+    std::string error;
+    if (render::writePng(path, render::readFramebuffer(width, height), width, height, error)) return true;
+    std::fprintf(stderr, "swiperun: %s\n", error.c_str());
+    return false;
+}
+
+// A fresh name in the current folder, so that two pictures in one second
+// both survive.
+std::string freshScreenshotName() {
+    const std::string base = render::screenshotFileName(std::time(nullptr));
+    std::string name = base;
+    for (int n = 2; std::filesystem::exists(name) && n < 100; ++n)
+        name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
+    return name;
+}
+
+}  // namespace
+
+float frameSeconds(double elapsed) {
+    if (!std::isfinite(elapsed) || elapsed < 0.0) return 0.0f;
+    return static_cast<float>(std::min(elapsed, static_cast<double>(kMaxFrameSeconds)));
+}
+
+int runWindowed(const Options& options, const std::string& defaultScene, const ProgramHooks& programHooks) {
+    glfwFailure().clear();
+    glfwSetErrorCallback(rememberGlfwError);
+    if (!glfwInit()) return noWindow("the window system cannot be reached");
+    GlfwLibrary library;
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_SAMPLES, 4);
+    Window window;
+    window.handle = glfwCreateWindow(kWindowWidth, kWindowHeight, "Swipe Runner", nullptr, nullptr);
+    if (!window.handle) {
+        // Some displays offer no multisampled pictures; plain edges will do.
+        glfwWindowHint(GLFW_SAMPLES, 0);
+        window.handle = glfwCreateWindow(kWindowWidth, kWindowHeight, "Swipe Runner", nullptr, nullptr);
+    }
+    if (!window.handle) return noWindow("no window with OpenGL 3.3 can be opened");
+    glfwMakeContextCurrent(window.handle);
+    glfwSwapInterval(1);
+    setIcon(window.handle);
+
+    if (options.seed) seedRandom(*options.seed);
+    time::reset();
+    SettingsStore::instance().open(options.saveDir.empty() ? SettingsStore::defaultDirectory()
+                                                           : std::filesystem::path(options.saveDir));
+    Scene scene;
+    data::loadScene(scene, options.scene.empty() ? defaultScene : options.scene);
+    if (programHooks.sceneLoaded) programHooks.sceneLoaded(scene);
+
+    render::Renderer renderer(render::GlApi::Desktop);
+    input::GlfwInput input(window.handle);
+    PointerImage pointer;
+    FullScreen fullScreen;
+
+    int failures = 0;
+    double last = glfwGetTime();
+    for (long frame = 0; !glfwWindowShouldClose(window.handle) && !device::quitRequested(); ++frame) {
+        if (options.frames && frame >= *options.frames) break;
+        glfwPollEvents();
+        const double now = glfwGetTime();
+        const float seconds = frame == 0 ? 1.0f / 60.0f : frameSeconds(now - last);
+        last = now;
+
+        FrameHooks hooks;
+        hooks.input = [&] {
+            input.feed(scene, time::realNow(), time::unscaledDelta());
+            if (programHooks.input) programHooks.input(scene, frame);
+        };
+        hooks.deliver = [&] { input.deliver(scene); };
+        runFrame(scene, seconds, hooks);
+
+        if (input.takeFullscreenToggle()) fullScreen.toggle(window.handle);
+        pointer.update(window.handle);
+        int width = 0, height = 0;
+        glfwGetFramebufferSize(window.handle, &width, &height);
+        if (width > 0 && height > 0) {  // a minimised window has no pixels
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            renderer.drawFrame(scene, width, height);
+            for (const ScreenshotRequest& request : options.screenshots)
+                if (request.frame == frame && !savePicture(request.path, width, height)) ++failures;
+            if (input.takeScreenshotRequest()) {
+                const std::string name = freshScreenshotName();
+                if (savePicture(name, width, height)) {
+                    log::info("screenshot saved: " + name);
+                    std::printf("swiperun: screenshot saved to %s\n", name.c_str());
+                }
+            }
+        }
+        glfwSwapBuffers(window.handle);
+    }
+    return failures == 0 ? 0 : 2;
+}
+
+}  // namespace engine::app
