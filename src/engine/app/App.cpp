@@ -76,13 +76,15 @@ int runHeadless(const Options& options, const std::string& defaultScene, const P
         if (!pictures) return fail("--screenshot: cannot draw off-screen: " + whyNot);
     }
     std::size_t shotsTaken = 0;
-    for (long frame = 0; frame < frames; ++frame) {
-        FrameHooks hooks;
-        hooks.input = [&] {
-            player.feedInput(frame, time::realNow());
-            if (programHooks.input) programHooks.input(scene, frame);
-        };
-        hooks.deliver = [&] { player.deliver(frame, scene); };
+    // Made once: building them every frame would allocate in every frame.
+    long frame = 0;
+    FrameHooks hooks;
+    hooks.input = [&] {
+        player.feedInput(frame, time::realNow());
+        if (programHooks.input) programHooks.input(scene, frame);
+    };
+    hooks.deliver = [&] { player.deliver(frame, scene); };
+    for (; frame < frames; ++frame) {
         runFrame(scene, options.dt, hooks);
         if (trace) trace->writeFrame(frame, scene);
         for (const ScreenshotRequest& request : options.screenshots) {
