@@ -49,8 +49,14 @@ void BM_EndlessRunFrame(benchmark::State& state) {
     options.enabled = true;
     options.mode = GameMode::INFINITE;
     Autopilot pilot(options);
+    // The pilot's own allocations are not the game's: they are counted apart.
+    long pilotAllocations = 0;
     app::FrameHooks hooks;
-    hooks.input = [&] { pilot.input(scene); };
+    hooks.input = [&] {
+        const long before = benchAllocationCount();
+        pilot.input(scene);
+        pilotAllocations += benchAllocationCount() - before;
+    };
     // Up to the run, and a little way into it.
     for (int i = 0; i < 3000 && (!GameController::GetInstance() || GameController::GetInstance()->scene != GameScene::GAME); ++i)
         app::runFrame(scene, kDt, hooks);
@@ -61,11 +67,11 @@ void BM_EndlessRunFrame(benchmark::State& state) {
     long runFrames = 0, handovers = 0, runAllocations = 0, handoverAllocations = 0, notRunning = 0;
     for (auto _ : state) {
         const SceneObject before = gc->currentParts;
-        const long allocationsBefore = benchAllocationCount();
+        const long allocationsBefore = benchAllocationCount() - pilotAllocations;
         const auto start = std::chrono::steady_clock::now();
         app::runFrame(scene, kDt, hooks);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const long allocations = benchAllocationCount() - allocationsBefore;
+        const long allocations = benchAllocationCount() - pilotAllocations - allocationsBefore;
         if (gc->scene != GameScene::GAME) ++notRunning;
         if (gc->currentParts == before) {
             runSeconds += seconds;
