@@ -30,6 +30,7 @@ constexpr float kSlideTime = 1.5f;
 constexpr float kTurnWindow = 0.5f;
 constexpr float kTiltReach = 1.2f;   // how far tilting shifts the figure either way
 constexpr float kFullTilt = 1.0f;    // the accelerometer reading of a firm tilt
+constexpr float kTiltRate = 10.0f;   // metres a second per unit of tilt
 constexpr float kLeastTilt = 0.15f;  // just past the dead zone
 constexpr float kFigureHeight = 1.7f;
 
@@ -38,6 +39,8 @@ constexpr float kFigureHeight = 1.7f;
 constexpr float kClearance = 0.15f;
 constexpr float kDodgeAhead = 0.9f;
 constexpr float kPickupAhead = 1.2f;
+// Spare time, in seconds, for moving across in front of something.
+constexpr float kCrossing = 0.3f;
 // A slide ends this long after its bar when nothing else presses.
 constexpr float kSlideBefore = 0.5f;
 // Contact with the floor again after a jump's arc has come down.
@@ -190,7 +193,11 @@ void Autopilot::steer(const GameController& gc, float speed) {
     const float highest = lateral - local + kTiltReach;
     hurdles_.clear();
 
-    std::vector<const CourseFeature*> dodge;
+    struct Dodge {
+        const CourseFeature* feature;
+        float reach;
+    };
+    std::vector<Dodge> dodge;
     float desired = 0.0f;
     float pickupAt = 1e9f;
     for (const CourseFeature& f : lookahead_.features()) {
@@ -215,12 +222,21 @@ void Autopilot::steer(const GameController& gc, float speed) {
             hurdles_.push_back(f.source);
             continue;
         }
-        if (reach < kDodgeAhead && decide(f.source, std::string("dodging ") + describe(f.kind))) dodge.push_back(&f);
+        if (reach < kDodgeAhead && decide(f.source, std::string("dodging ") + describe(f.kind)))
+            dodge.push_back({&f, reach});
     }
 
+    // A place is good when the figure fits beside everything there and can
+    // get to it without passing through something that comes first.
     auto clear = [&](float c) {
-        for (const CourseFeature* f : dodge)
-            if (c + r + kClearance > f->left && c - r - kClearance < f->right) return false;
+        const float transit = std::fabs(c - lateral) / (kTiltRate * kFullTilt) + kCrossing;
+        const float low = std::min(c, lateral) - r - kClearance;
+        const float high = std::max(c, lateral) + r + kClearance;
+        for (const Dodge& d : dodge) {
+            const CourseFeature& f = *d.feature;
+            if (c + r + kClearance > f.left && c - r - kClearance < f.right) return false;
+            if (d.reach < transit && high > f.left && low < f.right) return false;
+        }
         return true;
     };
     float target = lateral;
@@ -235,7 +251,7 @@ void Autopilot::steer(const GameController& gc, float speed) {
             target = c;
         }
     }
-    if (!dodge.empty() && best > 1e8f) target = lateral;  // boxed in: hold the line
+    if (best > 1e8f) target = lateral;  // boxed in: hold the line
 
     const float error = target - lateral;
     float tilt = 0.0f;
@@ -279,7 +295,7 @@ void Autopilot::planStrokes(const GameController& gc, float speed, float frame) 
             const float at = f.start / speed;
             if (at < -frame) continue;
             if (chara->isSliding && chara->slidingTime > at + frame) continue;
-            s.earliest = std::max(at - kSlideTime + 3.0f * frame, flying + 2.0f * frame);
+            s.earliest = std::max({at - kSlideTime + 3.0f * frame, flying + 2.0f * frame, sliding + 2.0f * frame});
             s.latest = at - frame;
             s.best = at - kSlideBefore;
         } else if (isJump(f.kind) && std::find(hurdles_.begin(), hurdles_.end(), f.source) != hurdles_.end()) {
@@ -322,8 +338,9 @@ void Autopilot::planStrokes(const GameController& gc, float speed, float frame) 
         // must be over before a jump, and a jump down before anything else.
         const Stroke& second = strokes_[1];
         float apart = (PilotFinger::kStrokeFrames + 2) * frame;
-        if (first.kind == Kind::Slide && isJump(second.kind)) apart = kSlideTime + 3.0f * frame;
-        else if (isJump(first.kind) && (second.kind == Kind::Slide || isJump(second.kind))) apart = air + kLanding;
+        const bool secondOnFoot = second.kind == Kind::Slide || isJump(second.kind);
+        if (first.kind == Kind::Slide && secondOnFoot) apart = kSlideTime + 3.0f * frame;
+        else if (isJump(first.kind) && secondOnFoot) apart = air + kLanding;
         float limit = second.best - apart;
         if (limit < lo) limit = second.latest - apart;
         if (limit >= lo) hi = std::min(hi, limit);
