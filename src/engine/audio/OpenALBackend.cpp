@@ -201,11 +201,6 @@ float OpenALBackend::musicGain() const {
     return gain;
 }
 
-std::string OpenALBackend::deviceName() const {
-    const ALCchar* name = alcGetString(device_->device, ALC_DEVICE_SPECIFIER);
-    return name ? name : "";
-}
-
 namespace audio {
 
 bool useOpenAL(const std::string& deviceName) {

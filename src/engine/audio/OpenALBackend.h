@@ -34,7 +34,6 @@ public:
     bool musicPlaying() const;
     bool musicLooping() const;
     float musicGain() const;
-    std::string deviceName() const;
 
 private:
     struct Device;  // the opened device and its current context

@@ -187,15 +187,16 @@ void checkSynthesisSize(const Reader& r, const MusicPiece& piece, const std::str
             beats += note.beats;
             if (note.midi != MusicNote::kRest) voiceSeconds += note.beats * secondsPerBeat + release;
         }
-        if (beats * secondsPerBeat > kMaxTrackSeconds)
+        const double seconds = beats * secondsPerBeat;
+        if (seconds > kMaxTrackSeconds)
             r.fail(at(at(at(path, "tracks"), i), "play"),
                    "patterns that last at most " + std::to_string(static_cast<int>(kMaxTrackSeconds)) +
-                       " seconds at the piece's tempo (these last " + std::to_string(static_cast<long>(beats * secondsPerBeat)) +
-                       ")");
+                       " seconds at the piece's tempo (these last " + std::to_string(static_cast<long>(seconds)) + ")");
     }
     if (voiceSeconds > kMaxVoiceSeconds)
         r.fail(at(path, "tracks"), "notes that sound, release included, for at most " +
-                                       std::to_string(static_cast<int>(kMaxVoiceSeconds)) + " seconds in all (these sound for " +
+                                       std::to_string(static_cast<int>(kMaxVoiceSeconds)) +
+                                       " seconds in all (these sound for " +
                                        std::to_string(static_cast<long>(voiceSeconds)) + ")");
 }
 
