@@ -1,0 +1,193 @@
+// Save files as they turn up on players' devices: cut short, edited by hand,
+// written by another version, grown huge. Each either loads whole or is moved
+// aside byte for byte; nothing a player earned is lost without a trace.
+#include "engine/core/SettingsStore.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Values = std::map<std::string, int, std::less<>>;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// About 4 MB of records, the way a long-lived save of some later version with
+// many more keys might look.
+std::string hugeRecords(Values& values) {
+    std::string text = "{\n";
+    for (int i = 0; i < 150000; ++i) {
+        const std::string key = "Record" + std::to_string(i);
+        const int value = (i % 2 == 0 ? 1 : -1) * (i * 9973 + 7);
+        values[key] = value;
+        text += "  \"" + key + "\": " + std::to_string(value) + (i + 1 < 150000 ? ",\n" : "\n");
+    }
+    return text + "}\n";
+}
+
+class SettingsStoreDamageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/settings-damage-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        dir = root / "save";
+        listener = log::addListener([this](log::Level level, std::string_view line) {
+            if (level == log::Level::Warning) warnings.emplace_back(line);
+        });
+    }
+    void TearDown() override {
+        log::removeListener(listener);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path file() const { return dir / "settings.json"; }
+    void freshFolder() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        warnings.clear();
+    }
+    std::vector<fs::path> damagedFiles() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().starts_with("settings.damaged-")) found.push_back(entry.path());
+        return found;
+    }
+
+    fs::path root;
+    fs::path dir;
+    std::vector<std::string> warnings;
+    int listener = 0;
+};
+
+TEST_F(SettingsStoreDamageTest, RefusedFilesAreMovedAsideByteForByte) {
+    std::string hugeTruncated;
+    while (hugeTruncated.size() < 5u * 1024 * 1024) hugeTruncated += "{\"Easy1\": 30000, \"Hard1\": [";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"only white space", " \n\t\r\n"},
+        {"zero bytes left by a crash", std::string(4096, '\0')},
+        {"zero bytes inside a number", std::string("{\"Easy1\": 30\0\0\0}", 16)},
+        {"a second document after the first", "{\"Easy1\": 30000}{\"Easy1\": 1}"},
+        {"a key that is not UTF-8", "{\"Easy1\": 30000, \"\xff\xfe\": 1}"},
+        {"a null value", "{\"Easy1\": 30000, \"Unlock\": null}"},
+        {"a true value", "{\"Easy1\": 30000, \"Unlock\": true}"},
+        {"an object value", "{\"Easy1\": 30000, \"Unlock\": {\"value\": 4}}"},
+        {"an integer in exponent form", "{\"Easy1\": 3e4}"},
+        {"a number beyond any double", "{\"Easy1\": 1e999}"},
+        {"far below 32 bits", "{\"Easy1\": -99999999999999999999999}"},
+        {"several MB cut short", hugeTruncated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshFolder();
+        writeFile(file(), c.bytes);
+
+        SettingsStore store;
+        store.open(dir);
+        EXPECT_TRUE(store.values().empty());
+        EXPECT_FALSE(fs::exists(file()));
+        const auto damaged = damagedFiles();
+        ASSERT_EQ(damaged.size(), 1u);
+        EXPECT_TRUE(readFile(damaged[0]) == c.bytes) << "the moved file differs from what was there";
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(damaged[0].string()), std::string::npos) << warnings[0];
+
+        store.setInt("Unlock", 1);
+        ASSERT_TRUE(store.commit());
+        EXPECT_TRUE(readFile(damaged[0]) == c.bytes) << "the first commit touched the moved file";
+    }
+}
+
+TEST_F(SettingsStoreDamageTest, AcceptedFilesKeepEveryKeyThroughACommit) {
+    Values huge;
+    const std::string hugeText = hugeRecords(huge);
+    const struct {
+        const char* name;
+        std::string bytes;
+        Values values;
+    } cases[] = {
+        {"a byte-order mark from a text editor", "\xEF\xBB\xBF{\"Easy1\": 30000}", {{"Easy1", 30000}}},
+        {"keys this version does not know", "{\"Easy1\": 5, \"Stage9\": 77, \"\": 3, \"a/b~c\": 4}",
+         {{"Easy1", 5}, {"Stage9", 77}, {"", 3}, {"a/b~c", 4}}},
+        {"the ends of the range and minus zero", "{\"Low\": -2147483648, \"High\": 2147483647, \"Zero\": -0}",
+         {{"Low", INT_MIN}, {"High", INT_MAX}, {"Zero", 0}}},
+        {"several MB of records", hugeText, huge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshFolder();
+        writeFile(file(), c.bytes);
+
+        SettingsStore store;
+        store.open(dir);
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        EXPECT_TRUE(damagedFiles().empty());
+        EXPECT_TRUE(store.values() == c.values) << store.values().size() << " values read";
+
+        store.setInt("Unlock", 2);
+        ASSERT_TRUE(store.commit());
+        store.close();
+        Values expected = c.values;
+        expected["Unlock"] = 2;
+        SettingsStore again;
+        again.open(dir);
+        EXPECT_TRUE(again.values() == expected) << again.values().size() << " values after the commit";
+        EXPECT_TRUE(warnings.empty());
+    }
+}
+
+TEST_F(SettingsStoreDamageTest, AFolderWhereTheFileBelongsIsMovedAsideWithItsContents) {
+    fs::create_directories(file());
+    writeFile(file() / "note.txt", "kept");
+
+    SettingsStore store;
+    store.open(dir);
+    EXPECT_TRUE(store.values().empty());
+    const auto damaged = damagedFiles();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(readFile(damaged[0] / "note.txt"), "kept");
+    EXPECT_EQ(warnings.size(), 1u);
+
+    store.setInt("Unlock", 1);
+    ASSERT_TRUE(store.commit());
+    EXPECT_EQ(readFile(file()), "{\n  \"Unlock\": 1\n}\n");
+}
+
+TEST_F(SettingsStoreDamageTest, AStrayTemporaryFileWithoutASaveIsDebrisNotData) {
+    fs::create_directories(dir);
+    writeFile(dir / "settings.json.tmp", "{\"Easy1\": 999}");
+
+    SettingsStore store;
+    store.open(dir);
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_TRUE(damagedFiles().empty());
+    EXPECT_TRUE(warnings.empty());
+}
+
+}  // namespace
