@@ -38,6 +38,8 @@ struct QuietRun {
     long frames;
 };
 
+void PrintTo(const QuietRun& c, std::ostream* os) { *os << c.what; }
+
 class MainSceneQuiet : public ::testing::TestWithParam<QuietRun> {};
 
 TEST_P(MainSceneQuiet, LoadsAndRunsWithoutWarnings) {
@@ -129,6 +131,8 @@ struct StageCase {
     double distance;
     int lives;
 };
+
+void PrintTo(const StageCase& c, std::ostream* os) { *os << c.mode; }
 
 class MainSceneStage : public ::testing::TestWithParam<StageCase> {};
 

@@ -8,16 +8,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How far ahead of the accident frame each input goes, in frames at 60 per
-// second. A swipe presses at its frame, moves over the next three and lifts
-// on the fourth. A turn request counts from the first move until 0.5 s after
-// the lift, so 16 frames ahead sits in the middle of it; a slide starts at the
-// lift and lasts 1.5 s; a jump leaves the ground at the lift and clears a gap
-// or a block when it starts about a quarter of a second before the runner
-// would have dropped or struck.
-constexpr long kTurnLead = 16;
-constexpr long kSlideLead = 30;
-constexpr long kJumpLead = 20;
+// How far ahead of the accident frame an input goes, in frames at 60 per
+// second, best guess first. A swipe presses at its frame, moves over the next
+// three and lifts on the fourth. A turn request counts from the first move
+// until 0.5 s after the lift; a slide starts at the lift and lasts 1.5 s but
+// is refused in the air, so a bar just after a landing wants a late swipe; a
+// jump leaves the ground at the lift and clears a gap or a block when it
+// starts a little before the runner would have dropped or struck.
+constexpr long kTurnLeads[] = {16, 8, 26};
+constexpr long kSlideLeads[] = {30, 14, 50};
+constexpr long kJumpLeads[] = {20, 14, 28};
+constexpr int kTries = 3;
 
 bool hasMessage(const nlohmann::json& frame, const char* name) {
     for (const auto& e : frame["events"])
@@ -25,15 +26,28 @@ bool hasMessage(const nlohmann::json& frame, const char* name) {
     return false;
 }
 
+// Try `attempt` of the input that avoids the accident on frame `at`, or an
+// empty text once every try has been used.
+std::string avoidingInput(const HeadlessRun& run, long at, int attempt) {
+    if (attempt >= kTries) return {};
+    const nlohmann::json& frame = run.frames.at(static_cast<std::size_t>(at));
+    const auto line = [at](long lead, const char* swipe) { return std::to_string(at - lead) + " swipe " + swipe; };
+    if (hasMessage(frame, "CornerLeft")) return line(kTurnLeads[attempt], "left");
+    if (hasMessage(frame, "CornerRight")) return line(kTurnLeads[attempt], "right");
+    if (hasMessage(frame, "Sliding")) return line(kSlideLeads[attempt], "down");
+    return line(kJumpLeads[attempt], "up");
+}
+
+std::string joined(const std::string& script, const std::vector<std::string>& inputs) {
+    std::string text = script;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    for (const std::string& line : inputs) text += line + "\n";
+    return text;
+}
+
 }  // namespace
 
-std::string inputAvoiding(const HeadlessRun& run, long at) {
-    const nlohmann::json& frame = run.frames.at(static_cast<std::size_t>(at));
-    if (hasMessage(frame, "CornerLeft")) return std::to_string(at - kTurnLead) + " swipe left";
-    if (hasMessage(frame, "CornerRight")) return std::to_string(at - kTurnLead) + " swipe right";
-    if (hasMessage(frame, "Sliding")) return std::to_string(at - kSlideLead) + " swipe down";
-    return std::to_string(at - kJumpLead) + " swipe up";
-}
+std::string inputAvoiding(const HeadlessRun& run, long at) { return avoidingInput(run, at, 0); }
 
 std::string savedSettings(int unlock) {
     nlohmann::json save = {{"DataVersion", 1},    {"Easy1", 1200},       {"Easy2", 1000},       {"Easy3", 800},
@@ -57,28 +71,35 @@ Played playOnce(const std::string& script, const PlaySetup& setup) {
 }
 
 Played playThrough(const std::string& script, const PlaySetup& setup, int maxInputs) {
-    std::string current = script;
     std::vector<std::string> learned;
-    long previous = -1;
-    for (int round = 0;; ++round) {
-        Played played = playOnce(current, setup);
+    long previous = -1;   // the accident the last input was added for
+    int attempt = 0;      // which try of that input is in the script
+    HeadlessRun previousRun;
+    for (;;) {
+        Played played = playOnce(joined(script, learned), setup);
         played.learned = learned;
         if (!played.failure.empty()) return played;
         const long at = firstAccident(played.run);
         if (at < 0) return played;
         if (at <= previous) {
-            played.failure = "the input \"" + learned.back() + "\" did not avoid the accident on frame " +
-                             std::to_string(at);
-            return played;
+            // The last input did not help: try it another way, in the run it was learned from.
+            const std::string retry = avoidingInput(previousRun, previous, ++attempt);
+            if (retry.empty()) {
+                played.failure = "no input avoided the accident on frame " + std::to_string(previous) +
+                                 " (the last try was \"" + learned.back() + "\")";
+                return played;
+            }
+            learned.back() = retry;
+            continue;
         }
-        if (round >= maxInputs) {
+        if (static_cast<int>(learned.size()) >= maxInputs) {
             played.failure = "more than " + std::to_string(maxInputs) + " inputs needed";
             return played;
         }
         previous = at;
-        learned.push_back(inputAvoiding(played.run, at));
-        if (!current.empty() && current.back() != '\n') current += '\n';
-        current += learned.back() + "\n";
+        attempt = 0;
+        learned.push_back(avoidingInput(played.run, at, 0));
+        previousRun = std::move(played.run);
     }
 }
 

@@ -33,8 +33,9 @@ std::string savedSettings(int unlock);
 Played playOnce(const std::string& script, const PlaySetup& setup);
 
 // Runs `script`; while the run holds an accident, adds the input that avoids
-// the first one and runs again. Fails when an added input did not move the
-// first accident later, or when more than `maxInputs` were needed.
+// the first one and runs again. An input that does not move the first
+// accident later is tried at other leads; the play fails when none does, or
+// when more than `maxInputs` inputs were needed.
 Played playThrough(const std::string& script, const PlaySetup& setup, int maxInputs = 40);
 
 // The script line that avoids the accident on frame `at` of `run`: a swipe
