@@ -130,6 +130,7 @@ struct StageCase {
     const char* mode;
     double distance;
     int lives;
+    bool guide;
 };
 
 void PrintTo(const StageCase& c, std::ostream* os) { *os << c.mode; }
@@ -147,6 +148,7 @@ TEST_P(MainSceneStage, StartsOnceUnlocked) {
     EXPECT_EQ(start["mode"], c.mode);
     EXPECT_EQ(start["distance"], c.distance);
     EXPECT_EQ(start["life"], c.lives);
+    EXPECT_EQ(start["navi"], c.guide);
     EXPECT_EQ(start["speed"], 10.0);
     EXPECT_EQ(start["pieces"]["current"], "Start(Clone)");
     EXPECT_FALSE(start["pieces"]["next"].is_null());
@@ -162,9 +164,29 @@ TEST_P(MainSceneStage, StartsOnceUnlocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, MainSceneStage,
-                         ::testing::Values(StageCase{"Window1", "EASY", 1000.0, 3},
-                                           StageCase{"Window2", "NORMAL", 2000.0, 3},
-                                           StageCase{"Window3", "HARD", 4000.0, 3},
-                                           StageCase{"Window4", "INFINITE", 0.0, 1},
-                                           StageCase{"Window5", "INFINITE2", 0.0, 1}),
+                         ::testing::Values(StageCase{"Window1", "EASY", 1000.0, 3, true},
+                                           StageCase{"Window2", "NORMAL", 2000.0, 3, false},
+                                           StageCase{"Window3", "HARD", 4000.0, 3, false},
+                                           StageCase{"Window4", "INFINITE", 0.0, 1, false},
+                                           StageCase{"Window5", "INFINITE2", 0.0, 1, false}),
                          [](const auto& info) { return std::string(info.param.mode); });
+
+TEST(MainScene, TiltShiftsTheRunnerToTheEdgeOfTheLaneAndKeepsItOnTheFloor) {
+    const Played plain = playOnce("10 click Window1\n", {savedSettings(1), "5", 420});
+    ASSERT_EQ(plain.failure, "");
+    const long run = sceneFrame(plain.run, "GAME");
+    ASSERT_GT(run, 0);
+    const Played tilted = playOnce("10 click Window1\n" + std::to_string(run + 10) + " tilt 0.5\n" +
+                                       std::to_string(run + 100) + " tilt -0.1\n",
+                                   {savedSettings(1), "5", run + 160});
+    ASSERT_EQ(tilted.failure, "");
+    const auto side = [&](long f) { return tilted.run.game(f)["character"][0].get<double>(); };
+    EXPECT_NEAR(side(run + 9), 0.0, 1e-6);
+    // Five units a second from the frame of the tilt on, up to the limit of 1.2, where it stays.
+    EXPECT_NEAR(side(run + 22), 5.0 * 13.0 / 60.0, 1e-4);
+    for (long f = run + 40; f < run + 160; ++f) {
+        ASSERT_NEAR(side(f), 1.2, 1e-4) << f;
+        ASSERT_EQ(tilted.run.game(f)["ground"], true) << f;
+        ASSERT_EQ(tilted.run.game(f)["scene"], "GAME") << f;
+    }
+}
