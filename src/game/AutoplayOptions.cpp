@@ -18,10 +18,6 @@ constexpr ModeName kModes[] = {
     {"hard", GameMode::HARD},         {"infinite", GameMode::INFINITE}, {"infinite2", GameMode::INFINITE2},
 };
 
-bool has(const std::vector<std::string>& args, std::string_view flag) {
-    return std::find(args.begin(), args.end(), flag) != args.end();
-}
-
 }  // namespace
 
 std::optional<GameMode> AutoplayOptions::modeNamed(std::string_view name) {
@@ -53,6 +49,8 @@ std::vector<std::string> AutoplayOptions::take(const std::vector<std::string>& a
     std::vector<std::string> rest;
     bool modeGiven = false;
     bool mistakesGiven = false;
+    bool headless = false;
+    bool frames = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -80,6 +78,8 @@ std::vector<std::string> AutoplayOptions::take(const std::vector<std::string>& a
             mistakesGiven = true;
         } else {
             rest.push_back(a);
+            headless = headless || a == "--headless";
+            frames = frames || a == "--frames";
             // A flag's value is never one of ours, even when it looks like one.
             static constexpr std::string_view kValued[] = {"--frames", "--dt",    "--seed",  "--save-dir",
                                                            "--scene",  "--script", "--trace"};
@@ -89,7 +89,7 @@ std::vector<std::string> AutoplayOptions::take(const std::vector<std::string>& a
     }
     if (!out.enabled && (modeGiven || mistakesGiven || out.boost))
         throw UsageError("--mode, --mistakes and --boost need --autoplay");
-    if (out.enabled && has(rest, "--headless") && !has(rest, "--frames")) {
+    if (out.enabled && headless && !frames) {
         rest.push_back("--frames");
         rest.push_back(std::to_string(kDefaultHeadlessFrames));
     }
