@@ -271,9 +271,9 @@ MeshData buildMesh(MeshShape shape) {
     const glm::mat3 yToZ{1, 0, 0, 0, 0, 1, 0, -1, 0};
     switch (shape) {
         case MeshShape::Box: box(b); break;
-        case MeshShape::Sphere: sphere(b, 0.5f, 0.0f, 32, 16); break;
-        case MeshShape::Capsule: sphere(b, 0.5f, 0.5f, 32, 16); break;
-        case MeshShape::Cylinder: cylinder(b, 0.5f, 1.0f, 32); break;
+        case MeshShape::Sphere: sphere(b, 0.5f, 0.0f, 24, 12); break;
+        case MeshShape::Capsule: sphere(b, 0.5f, 0.5f, 24, 12); break;
+        case MeshShape::Cylinder: cylinder(b, 0.5f, 1.0f, 24); break;
         case MeshShape::Plane:
             mesh.doubleSided = true;
             b.quad(b.vertex({-0.5f, 0, -0.5f}, {0, 1, 0}, {0, 0}), b.vertex({0.5f, 0, -0.5f}, {0, 1, 0}, {1, 0}),
@@ -284,10 +284,10 @@ MeshData buildMesh(MeshShape shape) {
             b.quad(b.vertex({-0.5f, -0.5f, 0}, {0, 0, -1}, {0, 0}), b.vertex({0.5f, -0.5f, 0}, {0, 0, -1}, {1, 0}),
                    b.vertex({0.5f, 0.5f, 0}, {0, 0, -1}, {1, 1}), b.vertex({-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 1}));
             break;
-        case MeshShape::Torus: torus(b, 0.375f, 0.125f, 32, 12); break;
+        case MeshShape::Torus: torus(b, 0.375f, 0.125f, 28, 10); break;
         case MeshShape::Coin:
             // A disc standing on its edge, facing along z, so it spins well about y.
-            cylinder(b, 0.5f, 0.12f, 40);
+            cylinder(b, 0.5f, 0.12f, 28);
             transform(mesh, 0, yToZ);
             break;
         case MeshShape::Heart: extrude(b, heartOutline(64), 0.25f); break;

@@ -2,11 +2,12 @@
 
 namespace engine::render {
 
-std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height, std::string& whyNot) {
+std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height, std::string& whyNot,
+                                                              int samples) {
     std::unique_ptr<OffscreenRenderer> result(new OffscreenRenderer());
     result->context_ = OffscreenContext::create(whyNot);
     if (!result->context_) return nullptr;
-    result->target_ = std::make_unique<FrameTarget>(width, height);
+    result->target_ = std::make_unique<FrameTarget>(width, height, samples);
     if (!result->target_->complete()) {
         whyNot = "the driver refused an off-screen picture of " + std::to_string(width) + " x " +
                  std::to_string(height) + " pixels";
@@ -26,6 +27,13 @@ std::vector<std::uint8_t> OffscreenRenderer::draw(Scene& scene) {
     target_->bind();
     renderer_->drawFrame(scene, target_->width(), target_->height());
     return target_->readPixels();
+}
+
+void OffscreenRenderer::drawFrame(Scene& scene) {
+    context_->makeCurrent();
+    target_->bind();
+    renderer_->drawFrame(scene, target_->width(), target_->height());
+    glFinish();
 }
 
 }  // namespace engine::render

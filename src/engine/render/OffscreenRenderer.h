@@ -15,11 +15,13 @@ namespace engine::render {
 class OffscreenRenderer {
 public:
     // Null, with the reason in `whyNot`, when no off-screen context or
-    // frame target can be made.
-    static std::unique_ptr<OffscreenRenderer> create(int width, int height, std::string& whyNot);
+    // frame target can be made. `samples` as for FrameTarget.
+    static std::unique_ptr<OffscreenRenderer> create(int width, int height, std::string& whyNot, int samples = 4);
 
     // Draws the scene as it is now; returns rows top first, 4 bytes a pixel.
     std::vector<std::uint8_t> draw(Scene& scene);
+    // Draws it and waits for the drawing to finish, reading nothing back.
+    void drawFrame(Scene& scene);
 
     int width() const { return target_->width(); }
     int height() const { return target_->height(); }

@@ -14,6 +14,8 @@ namespace engine::render {
 namespace {
 
 constexpr std::string_view kTint = "_TintColor";
+// Where the per-instance attributes start; 0 to 2 are the mesh's own.
+constexpr GLuint kFirstInstanceAttribute = 3;
 
 struct Frustum {
     glm::vec4 planes[6];
@@ -40,17 +42,16 @@ float maxScale(const glm::mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
-void setColor(GLint location, const ColorRGBA& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
 void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g, c.b); }
 
-int patternCode(TexturePattern pattern) {
+float patternCode(TexturePattern pattern) {
     switch (pattern) {
-        case TexturePattern::Stripes: return 1;
-        case TexturePattern::Checker: return 2;
-        case TexturePattern::Gradient: return 3;
+        case TexturePattern::Stripes: return 1.0f;
+        case TexturePattern::Checker: return 2.0f;
+        case TexturePattern::Gradient: return 3.0f;
         case TexturePattern::None: break;
     }
-    return 0;
+    return 0.0f;
 }
 
 // The object that moves as one body with `object`: its nearest ancestor (or
@@ -86,21 +87,10 @@ SceneRenderer::SceneRenderer(GlApi api)
     : meshProgram_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
       shadowProgram_(api, "shadow", shaders::kMeshVertex, shaders::kShadowFragment),
       skyProgram_(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment) {
-    const ShaderProgram& p = meshProgram_;
-    mesh_ = {p.uniform("uModel"),    p.uniform("uViewProj"),     p.uniform("uNormalMatrix"), p.uniform("uUvTransform"),
-             p.uniform("uColor"),    p.uniform("uPatternColor"), p.uniform("uPattern"),      p.uniform("uLightDir"),
-             p.uniform("uLightColor"), p.uniform("uAmbient"),    p.uniform("uCameraPos"),    p.uniform("uFog"),
-             p.uniform("uFogColor")};
-    shadowModel_ = shadowProgram_.uniform("uModel");
-    shadowViewProj_ = shadowProgram_.uniform("uViewProj");
-    shadowNormal_ = shadowProgram_.uniform("uNormalMatrix");
-    shadowUv_ = shadowProgram_.uniform("uUvTransform");
-    shadowStrength_ = shadowProgram_.uniform("uStrength");
-    shadowCamera_ = shadowProgram_.uniform("uCameraPos");
-    shadowFog_ = shadowProgram_.uniform("uFog");
     skyInverse_ = skyProgram_.uniform("uInvViewProj");
     skyTop_ = skyProgram_.uniform("uTop");
     skyBottom_ = skyProgram_.uniform("uBottom");
+    glGenBuffers(1, &instanceBuffer_);
 
     for (int s = 0; s < kMeshShapeCount; ++s) {
         const MeshData data = buildMesh(static_cast<MeshShape>(s));
@@ -122,6 +112,10 @@ SceneRenderer::SceneRenderer(GlApi api)
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        for (GLuint a = kFirstInstanceAttribute; a <= kFirstInstanceAttribute + 10; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         m.doubleSided = data.doubleSided;
         m.radius = data.boundingRadius;
@@ -138,6 +132,7 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &m.indexBuffer);
         glDeleteVertexArrays(1, &m.vao);
     }
+    glDeleteBuffers(1, &instanceBuffer_);
     glDeleteVertexArrays(1, &emptyVao_);
 }
 
@@ -151,12 +146,24 @@ void SceneRenderer::gather(Scene& scene) {
             if (!renderer->visible) return;
             const auto shape = static_cast<std::size_t>(renderer->mesh);
             if (shape >= meshes_.size()) return;
+            const Material& material = renderer->material;
             Item item;
             item.renderer = renderer;
-            item.model = renderer->object().localToWorld();
-            item.centre = Vec3(item.model[3]);
-            item.radius = meshes_[shape].radius * maxScale(item.model);
+            Instance& i = item.instance;
+            i.model = renderer->object().localToWorld();
+            const glm::mat3 linear(i.model);
+            const glm::mat3 normal = glm::transpose(glm::inverse(linear));
+            for (int c = 0; c < 3; ++c) i.normal[c] = normal[c];
+            i.color = surfaceColor(material);
+            i.patternColor = material.textureColor;
+            i.uvTransform = {material.textureScale.x, material.textureScale.y, material.textureOffset.x,
+                             material.textureOffset.y};
+            i.pattern = patternCode(material.texture);
+            item.centre = Vec3(i.model[3]);
+            item.radius = meshes_[shape].radius * maxScale(i.model);
             item.layer = renderer->object().layer();
+            item.mirrored = glm::determinant(linear) < 0.0f;
+            item.translucent = isTranslucent(material);
             items_.push_back(item);
         } else if (const auto* camera = dynamic_cast<const Camera*>(&b)) {
             cameras_.push_back(camera);
@@ -174,10 +181,11 @@ void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
     if (!physics) return;
     const GpuMesh& mesh = meshes_[static_cast<std::size_t>(caster.renderer->mesh)];
     // The caster's box in the world, from its mesh's box.
+    const glm::mat4& model = caster.instance.model;
     const Vec3 localCentre = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
     const Vec3 localHalf = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
-    const Vec3 centre = Vec3(caster.model * glm::vec4(localCentre, 1.0f));
-    const glm::mat3 linear(caster.model);
+    const Vec3 centre = Vec3(model * glm::vec4(localCentre, 1.0f));
+    const glm::mat3 linear(model);
     const Vec3 half = glm::abs(linear[0]) * localHalf.x + glm::abs(linear[1]) * localHalf.y +
                       glm::abs(linear[2]) * localHalf.z;
     const float bottom = centre.y - half.y;
@@ -201,10 +209,13 @@ void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
     if (strength < 0.01f) return;
     const float diameter = 2.6f * std::max(half.x, half.z) * (1.0f + 0.2f * height);
     Shadow s;
-    s.model = glm::scale(glm::translate(glm::mat4(1.0f), Vec3(centre.x, hit.point.y + 0.02f, centre.z)),
-                         Vec3(diameter, 1.0f, diameter));
-    s.strength = strength;
-    s.centre = Vec3(s.model[3]);
+    s.instance.model = glm::scale(glm::translate(glm::mat4(1.0f), Vec3(centre.x, hit.point.y + 0.02f, centre.z)),
+                                  Vec3(diameter, 1.0f, diameter));
+    s.instance.normal[0] = {1, 0, 0};
+    s.instance.normal[1] = {0, 1, 0};
+    s.instance.normal[2] = {0, 0, 1};
+    s.instance.color = {0.0f, 0.0f, 0.0f, strength};
+    s.centre = Vec3(s.instance.model[3]);
     s.radius = diameter;
     s.layer = caster.layer;
     shadows_.push_back(s);
@@ -231,6 +242,27 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     glBindVertexArray(0);
 }
 
+void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, const Instance& instance) {
+    if (runs_.empty() || runs_.back().mesh != mesh || runs_.back().mirrored != mirrored ||
+        runs_.back().shadow != shadow)
+        runs_.push_back({mesh, mirrored, shadow, instances_.size(), 0});
+    instances_.push_back(instance);
+    ++runs_.back().count;
+}
+
+void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::mat4& viewProj,
+                                     const RenderSettings& settings, Vec3 eye) {
+    program.use();
+    glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    const Vec3 light = settings.lightDirection;
+    glUniform3f(program.uniform("uLightDir"), light.x, light.y, light.z);
+    setRgb(program.uniform("uLightColor"), settings.lightColor);
+    setRgb(program.uniform("uAmbient"), settings.ambient);
+    glUniform3f(program.uniform("uCameraPos"), eye.x, eye.y, eye.z);
+    glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart, settings.fogEnd);
+    setRgb(program.uniform("uFogColor"), settings.fogColor);
+}
+
 void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& settings, int width, int height,
                                bool first) {
     const SceneObject eye = camera.object();
@@ -238,10 +270,11 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     const float nearClip = camera.nearClip > 1e-4f && std::isfinite(camera.nearClip) ? camera.nearClip : 0.3f;
     const float farClip = camera.farClip > nearClip * 1.001f && std::isfinite(camera.farClip) ? camera.farClip
                                                                                                : nearClip * 1000.0f;
-    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(fov), static_cast<float>(width) / static_cast<float>(height),
-                                                       nearClip, farClip);
+    const glm::mat4 projection = glm::perspectiveLH_NO(
+        glm::radians(fov), static_cast<float>(width) / static_cast<float>(height), nearClip, farClip);
     const Vec3 eyePosition = eye.position();
-    const glm::mat4 view = glm::mat4_cast(glm::conjugate(eye.rotation())) * glm::translate(glm::mat4(1.0f), -eyePosition);
+    const glm::mat4 view =
+        glm::mat4_cast(glm::conjugate(eye.rotation())) * glm::translate(glm::mat4(1.0f), -eyePosition);
     const glm::mat4 viewProj = projection * view;
 
     if (first) {
@@ -253,8 +286,8 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
             skyProgram_.use();
             const glm::mat4 inverse = glm::inverse(viewProj);
             glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
-            setColor(skyTop_, camera.skyTop);
-            setColor(skyBottom_, camera.skyBottom);
+            glUniform4f(skyTop_, camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
+            glUniform4f(skyBottom_, camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
             glBindVertexArray(emptyVao_);
             glDrawArrays(GL_TRIANGLES, 0, 3);
         } else {
@@ -273,91 +306,91 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     for (Item& item : items_) {
         if (!camera.admits(item.layer) || !frustum.touches(item.centre, item.radius)) continue;
         item.depth = glm::dot(item.centre - eyePosition, viewAxis);
-        (isTranslucent(item.renderer->material) ? translucent_ : opaque_).push_back(&item);
+        (item.translucent ? translucent_ : opaque_).push_back(&item);
     }
-    // Near to far keeps hidden pixels from being shaded; see-through ones go
-    // far to near so that each blends over what lies behind it.
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
+    // Opaque objects go by mesh, so that each mesh is one draw call, near to
+    // far within it; see-through ones go far to near so that each blends over
+    // what lies behind it.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) {
+        if (a->renderer->mesh != b->renderer->mesh) return a->renderer->mesh < b->renderer->mesh;
+        if (a->mirrored != b->mirrored) return b->mirrored;
+        return a->depth < b->depth;
+    });
     std::sort(translucent_.begin(), translucent_.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
 
-    const Vec3 fog{settings.fog ? 1.0f : 0.0f, settings.fogStart, settings.fogEnd};
+    instances_.clear();
+    runs_.clear();
+    for (const Item* item : opaque_) addRun(item->renderer->mesh, item->mirrored, false, item->instance);
+    const std::size_t opaqueRuns = runs_.size();
+    for (const Shadow& s : shadows_) {
+        if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
+        addRun(MeshShape::Plane, false, true, s.instance);
+        ++stats_.shadows;
+    }
+    const std::size_t shadowRuns = runs_.size();
+    for (const Item* item : translucent_) addRun(item->renderer->mesh, item->mirrored, false, item->instance);
+    stats_.drawn += static_cast<int>(opaque_.size() + translucent_.size());
+    if (instances_.empty()) return;
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    if (instances_.size() > instanceCapacity_) {
+        instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                    instances_.data());
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    // Meshes face outward by the right-hand rule in a left-handed world, so
-    // their front faces turn clockwise on the screen.
-    glFrontFace(GL_CW);
-
-    meshProgram_.use();
-    glUniformMatrix4fv(mesh_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    const Vec3 light = settings.lightDirection;
-    glUniform3f(mesh_.lightDir, light.x, light.y, light.z);
-    setRgb(mesh_.lightColor, settings.lightColor);
-    setRgb(mesh_.ambient, settings.ambient);
-    glUniform3f(mesh_.cameraPos, eyePosition.x, eyePosition.y, eyePosition.z);
-    glUniform3f(mesh_.fog, fog.x, fog.y, fog.z);
-    setRgb(mesh_.fogColor, settings.fogColor);
-    for (const Item* item : opaque_) drawItem(*item);
+    setFrameUniforms(meshProgram_, viewProj, settings, eyePosition);
+    for (std::size_t r = 0; r < opaqueRuns; ++r) drawRun(runs_[r]);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-
-    bool shadowSetUp = false;
-    for (const Shadow& s : shadows_) {
-        if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
-        if (!shadowSetUp) {
-            shadowSetUp = true;
-            shadowProgram_.use();
-            glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-            glUniform3f(shadowCamera_, eyePosition.x, eyePosition.y, eyePosition.z);
-            glUniform3f(shadowFog_, fog.x, fog.y, fog.z);
-            const glm::mat3 up(1.0f);
-            glUniformMatrix3fv(shadowNormal_, 1, GL_FALSE, glm::value_ptr(up));
-            glUniform4f(shadowUv_, 1.0f, 1.0f, 0.0f, 0.0f);
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1.0f, -2.0f);
-            glBindVertexArray(meshes_[static_cast<std::size_t>(MeshShape::Plane)].vao);
-        }
-        glUniformMatrix4fv(shadowModel_, 1, GL_FALSE, glm::value_ptr(s.model));
-        glUniform1f(shadowStrength_, s.strength);
-        glDrawElements(GL_TRIANGLES, meshes_[static_cast<std::size_t>(MeshShape::Plane)].indexCount, GL_UNSIGNED_SHORT,
-                       nullptr);
-        ++stats_.shadows;
-    }
-    if (shadowSetUp) {
+    if (shadowRuns > opaqueRuns) {
+        setFrameUniforms(shadowProgram_, viewProj, settings, eyePosition);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -2.0f);
+        for (std::size_t r = opaqueRuns; r < shadowRuns; ++r) drawRun(runs_[r]);
         glDisable(GL_POLYGON_OFFSET_FILL);
         meshProgram_.use();
     }
-
-    for (const Item* item : translucent_) drawItem(*item);
+    for (std::size_t r = shadowRuns; r < runs_.size(); ++r) drawRun(runs_[r]);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::drawItem(const Item& item) {
-    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(item.renderer->mesh)];
-    const Material& material = item.renderer->material;
+void SceneRenderer::drawRun(const Run& run) {
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(run.mesh)];
     glBindVertexArray(mesh.vao);
     if (mesh.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
-    // A mirroring scale turns the winding over.
-    const glm::mat3 linear(item.model);
-    glFrontFace(glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW);
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-    glUniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    setColor(mesh_.color, surfaceColor(material));
-    glUniform1i(mesh_.pattern, patternCode(material.texture));
-    setColor(mesh_.patternColor, material.textureColor);
-    glUniform4f(mesh_.uvTransform, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
-                material.textureOffset.y);
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
-    ++stats_.drawn;
+    // Meshes face outward by the right-hand rule in a left-handed world, so
+    // their front faces turn clockwise on the screen; a mirror turns them over.
+    glFrontFace(run.mirrored ? GL_CCW : GL_CW);
+    // The instance attributes point at this run's part of the buffer.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = run.first * sizeof(Instance);
+    const auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    GLuint a = kFirstInstanceAttribute;
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, model) + static_cast<std::size_t>(c) * sizeof(glm::vec4)));
+    for (int c = 0; c < 3; ++c)
+        glVertexAttribPointer(a++, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, normal) + static_cast<std::size_t>(c) * sizeof(glm::vec3)));
+    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, patternColor)));
+    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, uvTransform)));
+    glVertexAttribPointer(a++, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, pattern)));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
+    ++stats_.calls;
 }
 
 }  // namespace engine::render

@@ -31,8 +31,9 @@ public:
 
     struct Stats {
         int cameras = 0;
-        int drawn = 0;    // renderer draws, summed over cameras
+        int drawn = 0;    // renderers drawn, summed over cameras
         int shadows = 0;  // shadows drawn, summed over cameras
+        int calls = 0;    // draw calls of meshes and shadows
     };
     const Stats& lastFrame() const { return stats_; }
 
@@ -48,46 +49,64 @@ private:
         float radius = 0.0f;
         Vec3 boundsMin{0.0f}, boundsMax{0.0f};
     };
+    // What the vertex shader reads per drawn object.
+    struct Instance {
+        glm::mat4 model{1.0f};
+        glm::vec3 normal[3]{};
+        ColorRGBA color;
+        ColorRGBA patternColor;
+        glm::vec4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};
+        float pattern = 0.0f;
+    };
     struct Item {
         const MeshRenderer* renderer = nullptr;
-        glm::mat4 model{1.0f};
+        Instance instance;
         Vec3 centre{0.0f};  // of the bounding sphere, world
         float radius = 0.0f;
         int layer = 0;
+        bool mirrored = false;  // a mirroring scale turns the winding over
+        bool translucent = false;
         float depth = 0.0f;  // along the current camera's view
     };
     struct Shadow {
-        glm::mat4 model{1.0f};
-        float strength = 0.0f;
+        Instance instance;  // strength as the colour's alpha
         Vec3 centre{0.0f};
         float radius = 0.0f;
         int layer = 0;
     };
-    struct MeshUniforms {
-        GLint model, viewProj, normalMatrix, uvTransform, color, patternColor, pattern;
-        GLint lightDir, lightColor, ambient, cameraPos, fog, fogColor;
+    // Consecutive instances drawn with one call.
+    struct Run {
+        MeshShape mesh = MeshShape::Box;
+        bool mirrored = false;
+        bool shadow = false;
+        std::size_t first = 0;
+        std::size_t count = 0;
     };
 
     void gather(Scene& scene);
     void drawCamera(const Camera& camera, const RenderSettings& settings, int width, int height, bool first);
-    void drawItem(const Item& item);
+    void addRun(MeshShape mesh, bool mirrored, bool shadow, const Instance& instance);
+    void drawRun(const Run& run);
     void findShadow(Scene& scene, const Item& caster);
+    void setFrameUniforms(const ShaderProgram& program, const glm::mat4& viewProj, const RenderSettings& settings,
+                          Vec3 eye);
 
     std::array<GpuMesh, kMeshShapeCount> meshes_{};
     ShaderProgram meshProgram_;
     ShaderProgram shadowProgram_;
     ShaderProgram skyProgram_;
-    MeshUniforms mesh_{};
-    GLint shadowModel_ = -1, shadowViewProj_ = -1, shadowNormal_ = -1, shadowUv_ = -1, shadowStrength_ = -1,
-          shadowCamera_ = -1, shadowFog_ = -1;
     GLint skyInverse_ = -1, skyTop_ = -1, skyBottom_ = -1;
     GLuint emptyVao_ = 0;
+    GLuint instanceBuffer_ = 0;
+    std::size_t instanceCapacity_ = 0;
 
     std::vector<Item> items_;
     std::vector<Shadow> shadows_;
     std::vector<const Camera*> cameras_;
     std::vector<const Item*> opaque_;
     std::vector<const Item*> translucent_;
+    std::vector<Instance> instances_;
+    std::vector<Run> runs_;
     Stats stats_;
 };
 

@@ -83,18 +83,33 @@ const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+// Per instance: the object's matrices, colours and texture placement.
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iPatternColor;
+layout(location = 12) in vec4 iUvTransform;  // scale xy, offset zw
+layout(location = 13) in float iPattern;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-uniform vec4 uUvTransform;  // scale xy, offset zw
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
+out vec4 vPatternColor;
+flat out int vPattern;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vUv = aUv * iUvTransform.xy + iUvTransform.zw;
+    vColor = iColor;
+    vPatternColor = iPatternColor;
+    vPattern = int(iPattern + 0.5);
     gl_Position = uViewProj * world;
 }
 )";
@@ -103,9 +118,9 @@ const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
-uniform vec4 uPatternColor;
-uniform int uPattern;  // 0 none, 1 stripes, 2 checker, 3 gradient
+in vec4 vColor;
+in vec4 vPatternColor;
+flat in int vPattern;  // 0 none, 1 stripes, 2 checker, 3 gradient
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -125,39 +140,42 @@ float square(float x) {
 }
 
 float pattern(vec2 uv) {
-    if (uPattern == 1) return square(uv.x);
-    if (uPattern == 2) {
+    if (vPattern == 1) return square(uv.x);
+    if (vPattern == 2) {
         float a = square(uv.x);
         float b = square(uv.y);
         return a + b - 2.0 * a * b;
     }
-    if (uPattern == 3) return 1.0 - abs(fract(uv.y * 0.5) * 2.0 - 1.0);
+    if (vPattern == 3) return 1.0 - abs(fract(uv.y * 0.5) * 2.0 - 1.0);
     return 0.0;
 }
 
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 albedo = mix(uColor.rgb, uPatternColor.rgb, pattern(vUv) * uPatternColor.a);
+    vec3 albedo = mix(vColor.rgb, vPatternColor.rgb, pattern(vUv) * vPatternColor.a);
     float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 lit = albedo * (uAmbient + uLightColor * diffuse);
     float fog = uFog.x * clamp((distance(vWorld, uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor, fog), uColor.a);
+    fragColor = vec4(mix(lit, uFogColor, fog), vColor.a);
 }
 )";
 
+// The shadow's strength comes as its colour's alpha.
 const char* const kShadowFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-uniform float uStrength;
+in vec4 vColor;
+in vec4 vPatternColor;
+flat in int vPattern;
 uniform vec3 uCameraPos;
 uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
     float r = length(vUv * 2.0 - 1.0);
     float fog = uFog.x * clamp((distance(vWorld, uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
-    fragColor = vec4(0.0, 0.0, 0.0, uStrength * (1.0 - smoothstep(0.15, 1.0, r)) * (1.0 - fog));
+    fragColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(0.15, 1.0, r)) * (1.0 - fog));
 }
 )";
 
