@@ -1,14 +1,17 @@
 // Feeds arbitrary bytes to the input-script parser. A bad script must be a
 // ScriptError naming the file and a line; a good one must hold only commands
-// within the ranges the runner accepts, in frame order.
+// within the ranges the runner accepts, in frame order, and must turn into a
+// player whose last frame leaves room for the run's closing frame.
 #include "FuzzSupport.h"
 
 #include "engine/app/Script.h"
+#include "engine/app/ScriptPlayer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
-    long lastFrame = 0;
+    long lastFrame = -1;
     int lastLine = 0;
     for (const engine::app::ScriptCommand& c : script.commands) {
         const std::string where = "line " + std::to_string(c.line);
@@ -55,5 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
+
+    const engine::app::ScriptPlayer player(script, {640.0f, 1136.0f});
+    fuzz::require(player.lastFrame() >= lastFrame, "the player ends before the script's last command");
+    // A run without --frames lasts until the frame after the last input.
+    fuzz::require(player.lastFrame() < std::numeric_limits<long>::max() - 1, "no frame after the script's last one");
     return 0;
 }
