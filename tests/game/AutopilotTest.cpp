@@ -1,5 +1,6 @@
 #include "support/GameFixture.h"
 
+#include "course/ItemBehaviour.h"
 #include "course/RollingBarrel.h"
 #include "game/Autopilot.h"
 #include "input/InputController.h"
@@ -248,6 +249,25 @@ INSTANTIATE_TEST_SUITE_P(Course, AutopilotObstacleTest,
                          ::testing::Values(ObstacleCase{"centre", 0.0f, false}, ObstacleCase{"left", -0.8f, false},
                                            ObstacleCase{"right", 0.8f, false}, ObstacleCase{"barrel", 0.0f, true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(AutopilotTest, APickupBeyondAnObstacleWaitsUntilTheObstacleIsPassed) {
+    // The block is passed on the left; the coin on the right comes into view
+    // just before the block is reached, too late to cross in front of it.
+    course({piece("Straight", 40.0f, {"", "", "event1"})});
+    addBox(pieceTemplates[0], "Block", {0.05f, 0.4f, 20.0f}, {1.4f, 0.8f, 0.8f}, "Jama");
+    SceneObject coin = scene.createObject("Coin", pieceTemplates[0]);
+    coin.setLocalPosition({1.1f, 1.0f, 31.0f});
+    auto& trigger = coin.addBehaviour<engine::Collider>();
+    trigger.shape = engine::ColliderShape::Sphere;
+    trigger.radius = 0.55f;
+    trigger.isTrigger = true;
+    coin.addBehaviour<ItemBehaviour>().itemValue = 1.0f;
+    startRun(GameMode::EASY);
+    fly();
+    pilotFor(6.0f);
+    EXPECT_EQ(accidents, 0);
+    EXPECT_GE(gc->coins, 1) << "the coin is taken once the block is behind";
+}
 
 TEST_F(AutopilotTest, CertainMistakesNeverActAndNoneAlwaysAct) {
     const std::vector<PieceSpec> pieces{piece("Mixed", 40.0f, {"", "CornerLeft", "Sliding", "CornerRight", "event1"})};
