@@ -114,13 +114,6 @@ long firstAccident(const HeadlessRun& run, std::size_t from) {
     return -1;
 }
 
-std::vector<long> framesWithEvent(const HeadlessRun& run, const nlohmann::json& event, std::size_t from) {
-    std::vector<long> found;
-    for (long f = run.findEvent(event, from); f >= 0; f = run.findEvent(event, static_cast<std::size_t>(f) + 1))
-        found.push_back(f);
-    return found;
-}
-
 long sceneFrame(const HeadlessRun& run, const std::string& scene, std::size_t from) {
     return run.findState("scene", scene, from);
 }

@@ -46,9 +46,6 @@ std::string inputAvoiding(const HeadlessRun& run, long at);
 // knock-back ("HITWALL1" or "FALL1"); -1 when there is none.
 long firstAccident(const HeadlessRun& run, std::size_t from = 0);
 
-// Every frame at or after `from` holding an event equal to `event`.
-std::vector<long> framesWithEvent(const HeadlessRun& run, const nlohmann::json& event, std::size_t from = 0);
-
 // The first frame at or after `from` whose scene is `scene`; -1 when there is none.
 long sceneFrame(const HeadlessRun& run, const std::string& scene, std::size_t from = 0);
 
