@@ -90,6 +90,7 @@ Played playThrough(const std::string& script, const PlaySetup& setup, int maxInp
                 return played;
             }
             learned.back() = retry;
+            fs::remove_all(played.saveDir);
             continue;
         }
         if (static_cast<int>(learned.size()) >= maxInputs) {
@@ -100,6 +101,8 @@ Played playThrough(const std::string& script, const PlaySetup& setup, int maxInp
         attempt = 0;
         learned.push_back(avoidingInput(played.run, at, 0));
         previousRun = std::move(played.run);
+        // Only the last run's save is handed back.
+        fs::remove_all(played.saveDir);
     }
 }
 
