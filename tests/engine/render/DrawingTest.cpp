@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,12 @@ constexpr int kHeight = 320;
 struct Pixel {
     int r, g, b;
 };
+
+std::ostream& operator<<(std::ostream& out, Pixel p) { return out << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
+
+bool isRed(Pixel p) { return p.r > 150 && p.g < 60 && p.b < 60; }
+bool isBlue(Pixel p) { return p.b > 200 && p.r < 30 && p.g < 30; }
+bool isBlack(Pixel p) { return p.r < 8 && p.g < 8 && p.b < 8; }
 
 // One off-screen renderer for the whole suite: making a GL context is slow.
 class DrawingTest : public ::testing::Test {
@@ -34,30 +41,32 @@ protected:
         reason_ = nullptr;
     }
     void SetUp() override {
-        if (!renderer_) GTEST_SKIP() << "no off-screen GL: " << *reason_;
-    }
-
-    // A camera at the origin looking along +z, with a plain background.
-    SceneObject addCamera(ColorRGBA clear = {0.0f, 0.0f, 1.0f, 1.0f}) {
-        SceneObject eye = scene.createObject("Camera");
-        Camera& camera = eye.addBehaviour<Camera>();
-        camera.clearColor = clear;
-        return eye;
-    }
-
-    SceneObject addBox(const std::string& name, Vec3 position, ColorRGBA color, Vec3 scale = Vec3(1.0f)) {
-        SceneObject box = scene.createObject(name);
-        box.setLocalPosition(position);
-        box.setLocalScale(scale);
-        box.addBehaviour<MeshRenderer>().material.color = color;
-        return box;
-    }
-
-    // Lights everything fully and evenly, so colours come out as set.
-    void flatLight() {
+        if (!renderer_) GTEST_SKIP() << "no EGL display for off-screen drawing: " << *reason_;
+        // Full, even light, so that colours come out as they are set.
         RenderSettings& s = scene.extension<RenderSettings>();
         s.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
         s.lightColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+
+    // A camera at `position` looking along +z, with a plain background.
+    Camera& addCamera(const std::string& name = "Camera", ColorRGBA clear = {0.0f, 0.0f, 1.0f, 1.0f},
+                      Vec3 position = Vec3(0.0f)) {
+        SceneObject eye = scene.createObject(name);
+        eye.setLocalPosition(position);
+        Camera& camera = eye.addBehaviour<Camera>();
+        camera.clearColor = clear;
+        return camera;
+    }
+
+    MeshRenderer& addShape(const std::string& name, Vec3 position, ColorRGBA color, MeshShape mesh = MeshShape::Box,
+                           Vec3 scale = Vec3(1.0f)) {
+        SceneObject object = scene.createObject(name);
+        object.setLocalPosition(position);
+        object.setLocalScale(scale);
+        MeshRenderer& r = object.addBehaviour<MeshRenderer>();
+        r.mesh = mesh;
+        r.material.color = color;
+        return r;
     }
 
     void draw() {
@@ -71,6 +80,19 @@ protected:
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     Pixel centre() const { return at(kWidth / 2, kHeight / 2); }
+    // A canvas point (centre origin, y up) in picture pixels.
+    Pixel atCanvas(float x, float y) const {
+        const float scale = std::min(kWidth / 640.0f, kHeight / 1136.0f);
+        return at(static_cast<int>(kWidth / 2 + x * scale), static_cast<int>(kHeight / 2 - y * scale));
+    }
+    int countIn(int x0, int y0, int x1, int y1, bool (*test)(Pixel)) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
+
+    const render::SceneRenderer::Stats& stats() const { return renderer_->renderer().sceneRenderer().lastFrame(); }
 
     static OffscreenRenderer* renderer_;
     static std::string* reason_;
@@ -81,17 +103,216 @@ protected:
 OffscreenRenderer* DrawingTest::renderer_ = nullptr;
 std::string* DrawingTest::reason_ = nullptr;
 
-bool isRed(Pixel p) { return p.r > 150 && p.g < 60 && p.b < 60; }
-bool isBlue(Pixel p) { return p.b > 200 && p.r < 30 && p.g < 30; }
-
 TEST_F(DrawingTest, RedCubeInFrontOfBlueBackground) {
     addCamera();
-    addBox("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
     draw();
-    EXPECT_TRUE(isRed(centre())) << centre().r << "," << centre().g << "," << centre().b;
-    EXPECT_TRUE(isBlue(at(2, 2)));
-    EXPECT_TRUE(isBlue(at(kWidth - 3, kHeight - 3)));
-    EXPECT_EQ(renderer_->renderer().sceneRenderer().lastFrame().drawn, 1);
+    EXPECT_TRUE(isRed(centre())) << centre();
+    EXPECT_TRUE(isBlue(at(2, 2))) << at(2, 2);
+    EXPECT_TRUE(isBlue(at(kWidth - 3, kHeight - 3))) << at(kWidth - 3, kHeight - 3);
+    EXPECT_EQ(stats().drawn, 1);
+}
+
+TEST_F(DrawingTest, CullingMaskDecidesWhichLayersAppear) {
+    Camera& camera = addCamera();
+    MeshRenderer& guide = addShape("Guide", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    guide.object().setLayer(8);
+    struct Case {
+        std::uint32_t mask;
+        bool seen;
+    };
+    for (const Case& c : {Case{0xffffffffu, true}, Case{~(1u << 8), false}, Case{1u << 8, true}, Case{1u, false}}) {
+        camera.cullingMask = c.mask;
+        draw();
+        EXPECT_EQ(isRed(centre()), c.seen) << "mask " << std::hex << c.mask << ": " << centre();
+        EXPECT_EQ(isBlue(centre()), !c.seen) << "mask " << std::hex << c.mask;
+    }
+}
+
+TEST_F(DrawingTest, SwitchedOffCameraDrawsNothing) {
+    Camera& camera = addCamera();
+    addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    camera.object().setActive(false);
+    draw();
+    EXPECT_EQ(countIn(0, 0, kWidth, kHeight, isBlack), kWidth * kHeight);
+    EXPECT_EQ(stats().cameras, 0);
+}
+
+TEST_F(DrawingTest, CamerasDrawInDepthOrderOverTheFirstOnesBackground) {
+    // Made in the opposite order to their depths.
+    Camera& front = addCamera("Front", {0.0f, 1.0f, 0.0f, 1.0f});
+    front.depth = 5;
+    front.cullingMask = 1u << 9;
+    Camera& back = addCamera("Back", {0.0f, 0.0f, 1.0f, 1.0f});
+    back.depth = 0;
+    back.cullingMask = 1u;
+    addShape("Red", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    // Behind the red cube, yet the front camera draws it afterwards with
+    // fresh depth, so it shows over the cube.
+    addShape("White", {0.0f, 0.0f, 8.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, MeshShape::Box, {0.5f, 0.5f, 0.5f})
+        .object()
+        .setLayer(9);
+    draw();
+    EXPECT_TRUE(isBlue(at(2, 2))) << "the first camera paints the background: " << at(2, 2);
+    const Pixel c = centre();
+    EXPECT_TRUE(c.r > 200 && c.g > 200 && c.b > 200) << "the later camera draws over: " << c;
+    EXPECT_TRUE(isRed(at(kWidth / 2, kHeight / 2 + 30))) << at(kWidth / 2, kHeight / 2 + 30);
+    EXPECT_EQ(stats().cameras, 2);
+}
+
+TEST_F(DrawingTest, TintMultipliesAndLetsTheBackgroundThrough) {
+    addCamera();
+    MeshRenderer& area = addShape("Area", {0.0f, 0.0f, 4.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+    area.material.setColor("_TintColor", {1.0f, 0.0f, 0.0f, 0.5f});
+    draw();
+    const Pixel tinted = centre();
+    EXPECT_NEAR(tinted.r, 128, 12) << tinted;
+    EXPECT_LT(tinted.g, 12) << tinted;
+    EXPECT_NEAR(tinted.b, 128, 12) << "half of the blue shows through: " << tinted;
+
+    area.material.colors.clear();
+    draw();
+    EXPECT_GT(centre().g, 240) << "without the tint it is opaque white again";
+}
+
+TEST_F(DrawingTest, SunLightsTheSideItFallsOn) {
+    addCamera();
+    addShape("Ball", {0.0f, 0.0f, 4.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, MeshShape::Sphere);
+    RenderSettings& s = scene.extension<RenderSettings>();
+    s.ambient = {0.2f, 0.2f, 0.2f, 1.0f};
+    s.lightColor = {0.8f, 0.8f, 0.8f, 1.0f};
+    s.lightDirection = {0.0f, 0.0f, 1.0f};  // from behind the camera onto the ball
+    draw();
+    EXPECT_GT(centre().r, 235) << "facing the light: " << centre();
+    s.lightDirection = {0.0f, 0.0f, -1.0f};  // from behind the ball
+    draw();
+    EXPECT_NEAR(centre().r, 51, 8) << "ambient only: " << centre();
+}
+
+TEST_F(DrawingTest, FogHidesWhatIsFarAway) {
+    addCamera();
+    addShape("Far", {0.0f, 0.0f, 40.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Box, Vec3(10.0f));
+    RenderSettings& s = scene.extension<RenderSettings>();
+    s.fogColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    s.fogStart = 5.0f;
+    s.fogEnd = 20.0f;
+    draw();
+    EXPECT_TRUE(isRed(centre())) << "fog off: " << centre();
+    s.fog = true;
+    draw();
+    EXPECT_TRUE(centre().g > 240 && centre().r < 15) << "fog on: " << centre();
+}
+
+TEST_F(DrawingTest, CheckerPatternShowsBothColours) {
+    addCamera();
+    MeshRenderer& board = addShape("Board", {0.0f, 0.0f, 3.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Quad, Vec3(2.0f));
+    board.material.texture = TexturePattern::Checker;
+    board.material.textureColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    board.material.textureScale = {2.0f, 2.0f};
+    draw();
+    const auto isWhite = [](Pixel p) { return p.r > 240 && p.g > 240 && p.b > 240; };
+    const int red = countIn(40, 110, 140, 210, isRed);
+    const int white = countIn(40, 110, 140, 210, +isWhite);
+    EXPECT_GT(red, 2000);
+    EXPECT_GT(white, 2000);
+}
+
+TEST_F(DrawingTest, ShadowDarkensTheGroundBelowACaster) {
+    Camera& camera = addCamera("Camera", {0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 6.0f, -6.0f});
+    camera.object().setLocalEulerAngles({45.0f, 0.0f, 0.0f});
+    MeshRenderer& ground = addShape("Ground", {0.0f, -0.1f, 0.0f}, {0.8f, 0.8f, 0.8f, 1.0f}, MeshShape::Box,
+                                    {12.0f, 0.2f, 12.0f});
+    ground.object().addBehaviour<Collider>();
+    MeshRenderer& ball = addShape("Ball", {0.0f, 2.5f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Sphere);
+    draw();
+    const std::vector<std::uint8_t> without = pixels;
+    ball.castShadow = true;
+    draw();
+    EXPECT_EQ(stats().shadows, 1);
+    int darkest = 0, brightest = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        const int change = static_cast<int>(pixels[i + 1]) - static_cast<int>(without[i + 1]);
+        darkest = std::min(darkest, change);
+        brightest = std::max(brightest, change);
+    }
+    EXPECT_LT(darkest, -40) << "the ground under the ball is darker";
+    EXPECT_LE(brightest, 1) << "a shadow only darkens";
+}
+
+TEST_F(DrawingTest, LabelIsDrawnWhereItSitsOnTheCanvas) {
+    SceneObject ui = scene.createObject("UI");
+    SceneObject title = scene.createObject("Title", ui);
+    title.setLocalPosition({0.0f, 300.0f, 0.0f});
+    TextLabel& label = title.addBehaviour<TextLabel>();
+    label.text = "HELLO";
+    label.fontSize = 80.0f;
+    draw();
+    // No camera: black everywhere the label is not.
+    const float scale = std::min(kWidth / 640.0f, kHeight / 1136.0f);
+    const int top = static_cast<int>(kHeight / 2 - 340 * scale), bottom = static_cast<int>(kHeight / 2 - 260 * scale);
+    const auto lit = [](Pixel p) { return p.r > 128; };
+    EXPECT_GT(countIn(30, top, 150, bottom, +lit), 60) << "the label's letters";
+    EXPECT_EQ(countIn(0, kHeight / 2, kWidth, kHeight, +lit), 0) << "nothing below the middle";
+
+    ui.setAlpha(0.0f);
+    draw();
+    EXPECT_EQ(countIn(0, 0, kWidth, kHeight, +lit), 0) << "faded out with its parent";
+    ui.setAlpha(1.0f);
+    title.setActive(false);
+    draw();
+    EXPECT_EQ(countIn(0, 0, kWidth, kHeight, +lit), 0) << "switched off";
+}
+
+TEST_F(DrawingTest, LabelColourRunsKeepTheirColours) {
+    SceneObject object = scene.createObject("Score");
+    TextLabel& label = object.addBehaviour<TextLabel>();
+    label.text = "[ff0000]MMM[-][00ff00]MMM[-]";
+    label.fontSize = 100.0f;
+    draw();
+    const auto green = [](Pixel p) { return p.g > 150 && p.r < 60; };
+    const int middle = kWidth / 2;
+    EXPECT_GT(countIn(0, 140, middle, 180, isRed), 40);
+    EXPECT_EQ(countIn(0, 140, middle - 4, 180, +green), 0);
+    EXPECT_GT(countIn(middle, 140, kWidth, 180, +green), 40);
+    EXPECT_EQ(countIn(middle + 4, 140, kWidth, 180, isRed), 0);
+}
+
+TEST_F(DrawingTest, SpriteShapesCoverWhatTheyShow) {
+    struct Case {
+        SpriteShape shape;
+        bool centre, corner;
+    };
+    for (const Case& c : {Case{SpriteShape::Rect, true, true}, Case{SpriteShape::Circle, true, false},
+                          Case{SpriteShape::RoundRect, true, false}, Case{SpriteShape::Heart, true, false},
+                          Case{SpriteShape::Pause, false, false}}) {
+        Scene fresh;
+        SceneObject object = fresh.createObject("Sprite");
+        SpriteWidget& sprite = object.addBehaviour<SpriteWidget>();
+        sprite.color = {1.0f, 0.0f, 0.0f, 1.0f};
+        sprite.size = {400.0f, 400.0f};
+        sprite.shape = c.shape;
+        fresh.startPending();
+        pixels = renderer_->draw(fresh);
+        EXPECT_EQ(isRed(atCanvas(0.0f, 0.0f)), c.centre) << static_cast<int>(c.shape) << atCanvas(0.0f, 0.0f);
+        EXPECT_EQ(isRed(atCanvas(195.0f, 195.0f)), c.corner) << static_cast<int>(c.shape);
+        EXPECT_TRUE(isBlack(atCanvas(230.0f, 0.0f))) << "nothing beyond its size";
+    }
+}
+
+TEST_F(DrawingTest, SpriteAlphaAndScaleFollowItsObject) {
+    SceneObject panel = scene.createObject("Panel");
+    SceneObject object = scene.createObject("Sprite", panel);
+    object.setLocalPosition({100.0f, 0.0f, 0.0f});
+    SpriteWidget& sprite = object.addBehaviour<SpriteWidget>();
+    sprite.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    sprite.size = {100.0f, 100.0f};
+    panel.setLocalScale({2.0f, 2.0f, 1.0f});
+    panel.setAlpha(0.5f);
+    draw();
+    // Scaled with its parent: centred at 200 and 200 wide.
+    EXPECT_NEAR(atCanvas(200.0f, 0.0f).r, 128, 6);
+    EXPECT_NEAR(atCanvas(280.0f, 80.0f).r, 128, 6);
+    EXPECT_TRUE(isBlack(atCanvas(80.0f, 0.0f)));
 }
 
 }  // namespace
