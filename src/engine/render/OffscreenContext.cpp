@@ -45,7 +45,7 @@ EGLContext tryContext(EGLDisplay display, EGLenum api, const EGLint* attributes)
 
 }  // namespace
 
-std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& whyNot) {
+std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& whyNot, GlApi preferred) {
     EGLDisplay display = surfacelessDisplay(whyNot);
     if (display == EGL_NO_DISPLAY) return nullptr;
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
@@ -59,11 +59,15 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& whyNot) 
     const EGLint desktop[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     const EGLint es[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-    GlApi api = GlApi::Desktop;
-    EGLContext context = tryContext(display, EGL_OPENGL_API, desktop);
+    GlApi api = preferred;
+    const auto attempt = [&](GlApi which) {
+        return which == GlApi::Es ? tryContext(display, EGL_OPENGL_ES_API, es)
+                                  : tryContext(display, EGL_OPENGL_API, desktop);
+    };
+    EGLContext context = attempt(api);
     if (context == EGL_NO_CONTEXT) {
-        api = GlApi::Es;
-        context = tryContext(display, EGL_OPENGL_ES_API, es);
+        api = api == GlApi::Es ? GlApi::Desktop : GlApi::Es;
+        context = attempt(api);
     }
     if (context == EGL_NO_CONTEXT) {
         whyNot = "the EGL display offers neither OpenGL 3.3 core nor OpenGL ES 3.0";

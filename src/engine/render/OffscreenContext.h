@@ -12,9 +12,10 @@ namespace engine::render {
 
 class OffscreenContext {
 public:
-    // Desktop GL 3.3 core when the driver has it, else OpenGL ES 3.0; made
-    // current. Null, with the reason in `whyNot`, when no EGL display can be had.
-    static std::unique_ptr<OffscreenContext> create(std::string& whyNot);
+    // Desktop GL 3.3 core when the driver has it, else OpenGL ES 3.0 (or ES
+    // first when asked for, as the browser build will draw); made current.
+    // Null, with the reason in `whyNot`, when no EGL display can be had.
+    static std::unique_ptr<OffscreenContext> create(std::string& whyNot, GlApi preferred = GlApi::Desktop);
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;

@@ -3,9 +3,9 @@
 namespace engine::render {
 
 std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height, std::string& whyNot,
-                                                              int samples) {
+                                                              int samples, GlApi preferred) {
     std::unique_ptr<OffscreenRenderer> result(new OffscreenRenderer());
-    result->context_ = OffscreenContext::create(whyNot);
+    result->context_ = OffscreenContext::create(whyNot, preferred);
     if (!result->context_) return nullptr;
     result->target_ = std::make_unique<FrameTarget>(width, height, samples);
     if (!result->target_->complete()) {

@@ -315,4 +315,50 @@ TEST_F(DrawingTest, SpriteAlphaAndScaleFollowItsObject) {
     EXPECT_TRUE(isBlack(atCanvas(80.0f, 0.0f)));
 }
 
+// The browser build draws with OpenGL ES 3.0: the same calls and shaders
+// must give the same picture there.
+TEST(DrawingOnGlesTest, TheSamePictureOnOpenGlEs) {
+    std::string whyNot;
+    std::unique_ptr<OffscreenRenderer> es =
+        OffscreenRenderer::create(kWidth, kHeight, whyNot, 4, render::GlApi::Es);
+    if (!es) GTEST_SKIP() << "no EGL display for off-screen drawing: " << whyNot;
+    if (es->api() != render::GlApi::Es) GTEST_SKIP() << "the driver offers no OpenGL ES 3.0 context";
+    Scene scene;
+    SceneObject eye = scene.createObject("Camera");
+    eye.addBehaviour<Camera>().clearColor = {0.0f, 0.0f, 1.0f, 1.0f};
+    SceneObject cube = scene.createObject("Cube");
+    cube.setLocalPosition({0.0f, 0.0f, 4.0f});
+    MeshRenderer& r = cube.addBehaviour<MeshRenderer>();
+    r.material.color = {1.0f, 0.0f, 0.0f, 1.0f};
+    r.material.texture = TexturePattern::Stripes;
+    r.material.textureColor = {1.0f, 0.0f, 0.0f, 1.0f};
+    SceneObject heart = scene.createObject("Heart");
+    heart.setLocalPosition({0.0f, 400.0f, 0.0f});
+    SpriteWidget& sprite = heart.addBehaviour<SpriteWidget>();
+    sprite.shape = SpriteShape::Heart;
+    sprite.color = {0.0f, 1.0f, 0.0f, 1.0f};
+    SceneObject label = scene.createObject("Label");
+    label.setLocalPosition({0.0f, -400.0f, 0.0f});
+    TextLabel& text = label.addBehaviour<TextLabel>();
+    text.text = "ES";
+    text.fontSize = 100.0f;
+    text.color = {0.0f, 1.0f, 0.0f, 1.0f};
+    text.outline = true;
+    scene.startPending();
+    const std::vector<std::uint8_t> picture = es->draw(scene);
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+        return Pixel{picture[i], picture[i + 1], picture[i + 2]};
+    };
+    EXPECT_GT(at(kWidth / 2, kHeight / 2).r, 100) << at(kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(isBlue(at(2, kHeight / 2))) << at(2, kHeight / 2);
+    const float scale = std::min(kWidth / 640.0f, kHeight / 1136.0f);
+    const auto green = [](Pixel p) { return p.g > 150 && p.r < 80; };
+    EXPECT_TRUE(green(at(kWidth / 2, static_cast<int>(kHeight / 2 - 400 * scale)))) << "the heart";
+    int letters = 0;
+    for (int y = static_cast<int>(kHeight / 2 + 370 * scale); y < static_cast<int>(kHeight / 2 + 430 * scale); ++y)
+        for (int x = 50; x < 130; ++x) letters += green(at(x, y)) ? 1 : 0;
+    EXPECT_GT(letters, 30) << "the label";
+}
+
 }  // namespace
