@@ -1,8 +1,5 @@
 #include "engine/input/GlfwInput.h"
 
-#include "engine/render/Canvas.h"
-#include "engine/ui/Widgets.h"
-
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
@@ -46,22 +43,12 @@ void GlfwInput::onMouseButton(GLFWwindow* window, int button, int action, int) {
     if (!self || button != GLFW_MOUSE_BUTTON_LEFT) return;
     double x = 0, y = 0;
     glfwGetCursorPos(window, &x, &y);
-    if (action == GLFW_PRESS && !self->mouseDown_) {
-        self->mouseDown_ = true;
-        self->mouse_.push_back({MouseEvent::Down, self->cursorOnScreen(x, y)});
-    } else if (action == GLFW_RELEASE && self->mouseDown_) {
-        self->mouseDown_ = false;
-        self->mouse_.push_back({MouseEvent::Up, self->cursorOnScreen(x, y)});
-    }
+    if (action == GLFW_PRESS) self->events_.mouseDown(self->cursorOnScreen(x, y));
+    else if (action == GLFW_RELEASE) self->events_.mouseUp(self->cursorOnScreen(x, y));
 }
 
 void GlfwInput::onCursorMove(GLFWwindow* window, double x, double y) {
-    GlfwInput* self = owner(window);
-    if (!self || !self->mouseDown_) return;
-    // Many moves can come between two frames; only the latest of a row counts.
-    const Vec2 at = self->cursorOnScreen(x, y);
-    if (!self->mouse_.empty() && self->mouse_.back().kind == MouseEvent::Move) self->mouse_.back().position = at;
-    else self->mouse_.push_back({MouseEvent::Move, at});
+    if (GlfwInput* self = owner(window)) self->events_.mouseMove(self->cursorOnScreen(x, y));
 }
 
 void GlfwInput::onKey(GLFWwindow* window, int key, int, int action, int) {
@@ -80,7 +67,7 @@ void GlfwInput::onKey(GLFWwindow* window, int key, int, int action, int) {
         case GLFW_KEY_W: self->swipes_.press(SwipeDirection::Up); break;
         case GLFW_KEY_DOWN:
         case GLFW_KEY_S: self->swipes_.press(SwipeDirection::Down); break;
-        case GLFW_KEY_ESCAPE: self->pausePressed_ = true; break;
+        case GLFW_KEY_ESCAPE: self->events_.pausePressed(); break;
         case GLFW_KEY_F11: self->fullscreen_ = true; break;
         case GLFW_KEY_F12: self->screenshot_ = true; break;
         default: break;
@@ -90,7 +77,7 @@ void GlfwInput::onKey(GLFWwindow* window, int key, int, int action, int) {
 void GlfwInput::onFocus(GLFWwindow* window, int focused) {
     GlfwInput* self = owner(window);
     if (!self || focused) return;
-    self->focusLost_ = true;
+    self->events_.focusLost();
     // Keys held while the focus went away never report their release.
     self->leanLeft_ = self->leanRight_ = false;
 }
@@ -106,7 +93,7 @@ void GlfwInput::pollController() {
         if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_RIGHT)) swipes_.press(SwipeDirection::Right);
         if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_UP)) swipes_.press(SwipeDirection::Up);
         if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_DOWN)) swipes_.press(SwipeDirection::Down);
-        if (pressedNow(GLFW_GAMEPAD_BUTTON_START)) pausePressed_ = true;
+        if (pressedNow(GLFW_GAMEPAD_BUTTON_START)) events_.pausePressed();
         std::copy(std::begin(state.buttons), std::end(state.buttons), std::begin(controllerButtons_));
         tilt_.setStick(state.axes[GLFW_GAMEPAD_AXIS_LEFT_X]);
         return;  // the first controller plays
@@ -116,26 +103,7 @@ void GlfwInput::pollController() {
 
 void GlfwInput::feed(const Scene& scene, float time, float seconds) {
     GestureService& gestures = GestureService::instance();
-    const render::CanvasFit fit = render::CanvasFit::forScreen(windowSize());
-    for (const MouseEvent& e : mouse_) {
-        switch (e.kind) {
-            case MouseEvent::Down:
-                pressedControl_ = render::controlAt(scene, fit.toCanvas(e.position));
-                gestures.pointerDown(kMousePointerId, e.position, time);
-                break;
-            case MouseEvent::Move: gestures.pointerMove(kMousePointerId, e.position, time); break;
-            case MouseEvent::Up: {
-                // A tap clicks where it both began and ended: sliding off a
-                // control lets it go, as on a phone.
-                const SceneObject released = render::controlAt(scene, fit.toCanvas(e.position));
-                if (pressedControl_ && released == pressedControl_) clicks_.push_back(released);
-                pressedControl_ = {};
-                gestures.pointerUp(kMousePointerId, e.position, time);
-                break;
-            }
-        }
-    }
-    mouse_.clear();
+    events_.feed(scene, gestures, windowSize(), time);
     pollController();
     swipes_.feed(gestures, windowSize(), time);
     tilt_.setKeys(leanLeft_, leanRight_);
@@ -143,15 +111,6 @@ void GlfwInput::feed(const Scene& scene, float time, float seconds) {
     device::setAcceleration({tilt_.step(seconds), previous.y, previous.z});
 }
 
-void GlfwInput::deliver(Scene& scene) {
-    for (SceneObject control : clicks_) render::clickObject(control);
-    clicks_.clear();
-    if (std::exchange(pausePressed_, false)) clickControl(scene, kPauseControl);
-    if (std::exchange(focusLost_, false)) {
-        SceneObject pause = scene.find(kPauseControl);
-        auto* toggle = pause ? pause.behaviour<ToggleButton>() : nullptr;
-        if (toggle && toggle->isEnabled() && !toggle->getValue()) toggle->click();
-    }
-}
+void GlfwInput::deliver(Scene& scene) { events_.deliver(scene); }
 
 }  // namespace engine::input
