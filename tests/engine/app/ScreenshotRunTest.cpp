@@ -59,7 +59,9 @@ protected:
         std::string whyNot;
         if (!render::OffscreenContext::create(whyNot)) GTEST_SKIP() << "no EGL display: " << whyNot;
         registerEngineTypes();
-        dir = std::filesystem::path(testing::TempDir()) / "screenshot-run";
+        // Each test its own folder: ctest runs them side by side.
+        dir = std::filesystem::path(testing::TempDir()) /
+              (std::string("screenshot-run-") + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         scene = (dir / "scene.json").string();
