@@ -1,5 +1,8 @@
 #include "engine/app/WindowedRun.h"
 
+#include "engine/audio/AudioService.h"
+#include "engine/audio/OpenALBackend.h"
+
 #include "engine/app/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -169,6 +172,13 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     glfwSwapInterval(1);
     setIcon(window.handle);
 
+    // Sound for a player: OpenAL when a device opens, else the silent backend
+    // with one warning. The device closes before the window does.
+    struct SoundOutput {
+        SoundOutput() { audio::useOpenAL(); }
+        ~SoundOutput() { AudioService::instance().setBackend(nullptr); }
+    } sound;
+
     if (options.seed) seedRandom(*options.seed);
     time::reset();
     SettingsStore::instance().open(options.saveDir.empty() ? SettingsStore::defaultDirectory()
@@ -184,19 +194,20 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
 
     int failures = 0;
     double last = glfwGetTime();
-    for (long frame = 0; !glfwWindowShouldClose(window.handle) && !device::quitRequested(); ++frame) {
+    // Made once: building them every frame would allocate in every frame.
+    long frame = 0;
+    FrameHooks hooks;
+    hooks.input = [&] {
+        input.feed(scene, time::realNow(), time::unscaledDelta());
+        if (programHooks.input) programHooks.input(scene, frame);
+    };
+    hooks.deliver = [&] { input.deliver(scene); };
+    for (; !glfwWindowShouldClose(window.handle) && !device::quitRequested(); ++frame) {
         if (options.frames && frame >= *options.frames) break;
         glfwPollEvents();
         const double now = glfwGetTime();
         const float seconds = frame == 0 ? 1.0f / 60.0f : frameSeconds(now - last);
         last = now;
-
-        FrameHooks hooks;
-        hooks.input = [&] {
-            input.feed(scene, time::realNow(), time::unscaledDelta());
-            if (programHooks.input) programHooks.input(scene, frame);
-        };
-        hooks.deliver = [&] { input.deliver(scene); };
         runFrame(scene, seconds, hooks);
 
         if (input.takeFullscreenToggle()) fullScreen.toggle(window.handle);
