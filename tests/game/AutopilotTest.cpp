@@ -182,6 +182,42 @@ TEST_F(AutopilotTest, JumpsOverAGapEarlyEnoughToClearIt) {
     EXPECT_GT(accidents, 0);
 }
 
+TEST_F(AutopilotTest, ASlideRightBeforeAGapIsMadeEarlyToLeaveTheJumpItsTime) {
+    // At boost speed a slide lasts 30 m; the gap begins 15 m after the bar, so
+    // a slide made at the usual moment would still be on at the gap's edge.
+    course({piece("SlideGap", 40.0f, {"", "Sliding", "", "", "event1"})});
+    addBox(startTemplate, "Floor", {0.0f, -0.5f, 10.0f}, {4.0f, 1.0f, 21.0f}, "Floor");
+    addBox(pieceTemplates[0], "Floor", {0.0f, -0.5f, 12.0f}, {4.0f, 1.0f, 25.0f}, "Floor");
+    addBox(pieceTemplates[0], "FloorFar", {0.0f, -0.5f, 35.0f}, {4.0f, 1.0f, 11.0f}, "Floor");
+    addBox(pieceTemplates[0], "Fall", {0.0f, -0.3f, 27.0f}, {4.0f, 0.5f, 5.0f}, "", true);
+    character.behaviour<engine::RigidBody>()->useGravity = true;
+    startRun(GameMode::EASY);
+    fly(0.0f, std::nullopt, true);
+    ASSERT_GT(pilotUntil([&] { return character.position().z > 52.0f; }, 6.0f), 0);
+    EXPECT_EQ(mover().movementSpeed, GameController::SPEED_BOOST);
+    EXPECT_EQ(accidents, 0);
+    EXPECT_EQ(count("Sliding!!"), 1);
+    EXPECT_EQ(std::count(triggers.begin(), triggers.end(), "Jump"), 1);
+}
+
+TEST_F(AutopilotTest, AfterAnAccidentTheCourseAheadIsReadAfresh) {
+    // In the tutorial the runner is put back before the corner it was
+    // swiping for; that corner needs a swipe of its own the second time.
+    course({piece("Corner", 30.0f, {"", "CornerLeft", "event1"})});
+    startRun(GameMode::TUTORIAL);
+    fly();
+    ASSERT_GT(pilotUntil([&] { return gc->turnDir == turnDirection::left; }, 6.0f), 0);
+    gc->HitWall();
+    ASSERT_EQ(gc->scene, GameScene::HITWALL1);
+    lastScene = gc->scene;
+    clearRecords();
+    ASSERT_GT(pilotUntil([&] { return count("Corner Left!!") >= 1; }, 10.0f), 0);
+    pilotFrame();
+    EXPECT_EQ(gc->scene, GameScene::GAME);
+    EXPECT_EQ(accidents, 0);
+    EXPECT_GE(swipes(), 1);
+}
+
 struct ObstacleCase {
     const char* label;
     float across;  // centre of the obstacle across the piece
