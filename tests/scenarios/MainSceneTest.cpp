@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, MainSceneStage,
                          [](const auto& info) { return std::string(info.param.mode); });
 
 TEST(MainScene, TiltShiftsTheRunnerToTheEdgeOfTheLaneAndKeepsItOnTheFloor) {
-    const Played plain = playOnce("10 click Window1\n", {savedSettings(1), "5", 420});
+    const Played plain = playOnce("10 click Window1\n", {savedSettings(1), "5", 480});
     ASSERT_EQ(plain.failure, "");
     const long run = sceneFrame(plain.run, "GAME");
     ASSERT_GT(run, 0);
