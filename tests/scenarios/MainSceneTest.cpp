@@ -140,7 +140,7 @@ class MainSceneStage : public ::testing::TestWithParam<StageCase> {};
 TEST_P(MainSceneStage, StartsOnceUnlocked) {
     const StageCase& c = GetParam();
     const Played played = playOnce(std::string("10 click ") + c.window + "\n",
-                                   {R"({"DataVersion": 1, "Unlock": 5})", "5", 520});
+                                   {R"({"DataVersion": 1, "Unlock": 5})", "5", 580});
     ASSERT_EQ(played.failure, "");
     const long run = sceneFrame(played.run, "GAME");
     ASSERT_GT(run, 0);
