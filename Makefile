@@ -34,3 +34,19 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build: emscripten from Debian, Bullet compiled from Debian's
+# source package (scripts/web-deps.sh), the page in $(WEB_BUILD).
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+.PHONY: web serve
+
+web:
+	@WEB_DEPS=$(abspath $(WEB_BUILD))/deps bash scripts/web-deps.sh
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	node web/serve.js $(WEB_BUILD) $(WEB_PORT)

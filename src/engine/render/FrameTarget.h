@@ -3,7 +3,7 @@
 // as rows of RGBA bytes.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/GlHeaders.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,28 @@
 #include "engine/render/OffscreenContext.h"
 
+#ifndef __EMSCRIPTEN__
 #include <epoxy/egl.h>
+#endif
 
 namespace engine::render {
+
+#ifdef __EMSCRIPTEN__
+
+// A browser page draws only into its canvas; it has no context apart from it.
+std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& whyNot, GlApi) {
+    whyNot = "the browser build draws only on its page";
+    return nullptr;
+}
+
+// Never made in the browser: create() has no context to hand out.
+OffscreenContext::~OffscreenContext() {
+    static_cast<void>(display_);
+    static_cast<void>(context_);
+}
+
+void OffscreenContext::makeCurrent() const {}
+
+#else
 
 namespace {
 
@@ -97,5 +117,7 @@ void OffscreenContext::makeCurrent() const {
     eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
                    static_cast<EGLContext>(context_));
 }
+
+#endif
 
 }  // namespace engine::render

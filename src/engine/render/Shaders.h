@@ -2,7 +2,7 @@
 // 3.3 core and OpenGL ES 3.0: only the version line put in front differs.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/GlHeaders.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,0 +1,186 @@
+#include "engine/app/WebRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef __EMSCRIPTEN__
+#include "engine/app/Frame.h"
+#include "engine/app/TraceWriter.h"
+#include "engine/app/WindowedRun.h"
+#include "engine/audio/OpenALBackend.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/input/WebInput.h"
+#include "engine/render/Renderer.h"
+
+#include <GLFW/glfw3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#endif
+
+namespace engine::app {
+
+CanvasPixels canvasPixels(double cssWidth, double cssHeight, double pixelRatio) {
+    const double ratio = std::isfinite(pixelRatio) ? std::clamp(pixelRatio, 1.0, kMaxPixelRatio) : 1.0;
+    const auto side = [ratio](double css) {
+        if (!std::isfinite(css) || css < 1.0) return 1;
+        return static_cast<int>(std::lround(std::min(css * ratio, 16384.0)));
+    };
+    return {side(cssWidth), side(cssHeight)};
+}
+
+bool SaveMirror::changed(const SettingsStore& store) {
+    if (store.dirty() || store.values() == copied_) return false;
+    copied_ = store.values();
+    return true;
+}
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+long framesShown = 0;
+
+// Everything the page's frames use. It outlives runWindowed, which returns
+// into the browser before the first frame, and lives as long as the page.
+struct WebGame {
+    Options options;
+    ProgramHooks programHooks;
+    GLFWwindow* window = nullptr;
+    Scene scene;
+    std::unique_ptr<render::Renderer> renderer;
+    input::WebInput input;
+    std::unique_ptr<TraceWriter> trace;
+    std::unique_ptr<SaveMirror> saves;
+    FrameHooks hooks;
+    CanvasPixels pixels{0, 0};
+    long frame = 0;
+    double last = 0.0;
+};
+
+void showFailure(const std::string& message) {
+    std::fprintf(stderr, "swiperun: %s\n", message.c_str());
+    EM_ASM({ if (Module['swiperunFailed']) Module['swiperunFailed'](UTF8ToString($0)); }, message.c_str());
+}
+
+// The canvas's CSS size decides the screen the game sees; its drawing
+// buffer follows it at the device's pixel density.
+void fitCanvas(WebGame& game) {
+    double cssWidth = 0.0, cssHeight = 0.0;
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    const CanvasPixels wanted = canvasPixels(cssWidth, cssHeight, emscripten_get_device_pixel_ratio());
+    if (wanted != game.pixels) {
+        emscripten_set_canvas_element_size(kCanvas, wanted.width, wanted.height);
+        game.pixels = wanted;
+    }
+    game.input.setScreenSize({static_cast<float>(std::max(cssWidth, 1.0)), static_cast<float>(std::max(cssHeight, 1.0))});
+}
+
+void stop(const std::string& why) {
+    emscripten_cancel_main_loop();
+    EM_ASM({ if (Module['swiperunStopped']) Module['swiperunStopped'](UTF8ToString($0)); }, why.c_str());
+}
+
+void runPageFrame(void* data) {
+    WebGame& game = *static_cast<WebGame*>(data);
+    try {
+        if ((game.options.frames && game.frame >= *game.options.frames) || device::quitRequested()) {
+            stop(device::quitRequested() ? "quit" : "frames");
+            return;
+        }
+        fitCanvas(game);
+        const double now = emscripten_get_now() / 1000.0;
+        const float seconds = game.frame == 0 ? 1.0f / 60.0f : frameSeconds(now - game.last);
+        game.last = now;
+        runFrame(game.scene, seconds, game.hooks);
+        if (game.trace) game.trace->writeFrame(game.frame, game.scene);
+        // Only a commit that wrote is copied to the browser's storage.
+        if (game.saves->changed(SettingsStore::instance()))
+            EM_ASM({ if (Module['swiperunPersist']) Module['swiperunPersist'](); });
+
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        game.renderer->drawFrame(game.scene, game.pixels.width, game.pixels.height);
+        if (game.frame == 0) EM_ASM({ if (Module['swiperunFirstFrame']) Module['swiperunFirstFrame'](); });
+        ++game.frame;
+        framesShown = game.frame;
+    } catch (const std::exception& e) {
+        showFailure(std::string("the game stopped: ") + e.what());
+        stop("failure");
+    }
+}
+
+}  // namespace
+
+float frameSeconds(double elapsed) {
+    if (!std::isfinite(elapsed) || elapsed < 0.0) return 0.0f;
+    return static_cast<float>(std::min(elapsed, static_cast<double>(kMaxFrameSeconds)));
+}
+
+int runWindowed(const Options& options, const std::string& defaultScene, const ProgramHooks& programHooks) {
+    if (!glfwInit()) {
+        showFailure("this browser cannot show the game");
+        return 2;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_SAMPLES, 4);
+    double cssWidth = kWindowWidth, cssHeight = kWindowHeight;
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    GLFWwindow* window = glfwCreateWindow(std::max(1, static_cast<int>(cssWidth)), std::max(1, static_cast<int>(cssHeight)),
+                                          "Swipe Runner", nullptr, nullptr);
+    if (!window) {
+        showFailure("this browser offers no WebGL 2, which the game draws with");
+        return 2;
+    }
+    glfwMakeContextCurrent(window);
+
+    // Never freed: the page's frames run until the page is closed.
+    auto* game = new WebGame;
+    game->options = options;
+    game->programHooks = programHooks;
+    game->window = window;
+
+    // The browser lets sound start only after the player's first touch; the
+    // OpenAL of the page resumes by itself then.
+    audio::useOpenAL();
+    if (options.seed) seedRandom(*options.seed);
+    time::reset();
+    SettingsStore::instance().open(options.saveDir.empty() ? std::filesystem::path(kWebSaveDirectory)
+                                                           : std::filesystem::path(options.saveDir));
+    game->saves = std::make_unique<SaveMirror>(SettingsStore::instance());
+    data::loadScene(game->scene, options.scene.empty() ? defaultScene : options.scene);
+    if (game->programHooks.sceneLoaded) game->programHooks.sceneLoaded(game->scene);
+
+    game->renderer = std::make_unique<render::Renderer>(render::GlApi::Es);
+    game->input.attach(kCanvas);
+    if (options.trace == "-") game->trace = std::make_unique<TraceWriter>(std::cout);
+    else if (!options.trace.empty()) log::warn("the page writes its trace only to the console (--trace -)");
+
+    game->hooks.input = [game] {
+        game->input.feed(game->scene, time::realNow(), time::unscaledDelta());
+        if (game->programHooks.input) game->programHooks.input(game->scene, game->frame);
+    };
+    game->hooks.deliver = [game] { game->input.deliver(game->scene); };
+    game->last = emscripten_get_now() / 1000.0;
+    // Returns to the browser at once; the frames run on its display refresh.
+    emscripten_set_main_loop_arg(runPageFrame, game, 0, 1);
+    return 0;
+}
+
+#endif
+
+}  // namespace engine::app
+
+#ifdef __EMSCRIPTEN__
+// Frames drawn so far, for the page's scripts.
+extern "C" EMSCRIPTEN_KEEPALIVE long swiperun_frames() { return engine::app::framesShown; }
+#endif

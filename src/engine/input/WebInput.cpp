@@ -1,0 +1,265 @@
+#include "engine/input/WebInput.h"
+
+#include "engine/render/Canvas.h"
+
+#include <cmath>
+#include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
+namespace engine::input {
+
+namespace {
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+#ifdef __EMSCRIPTEN__
+
+WebInput* owner(void* data) { return static_cast<WebInput*>(data); }
+
+Vec2 targetPoint(const EmscriptenTouchPoint& t) {
+    return {static_cast<float>(t.targetX), static_cast<float>(t.targetY)};
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
+    WebInput* self = owner(data);
+    if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+        self->touchCancel();
+        return EM_TRUE;
+    }
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART: self->touchStart(t.identifier, targetPoint(t)); break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE: self->touchMove(t.identifier, targetPoint(t)); break;
+            case EMSCRIPTEN_EVENT_TOUCHEND: self->touchEnd(t.identifier, targetPoint(t)); break;
+            default: break;
+        }
+    }
+    // Handled here: no scrolling, zooming, or mouse events made up from the touch.
+    return EM_TRUE;
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
+    WebInput* self = owner(data);
+    const Vec2 at{static_cast<float>(e->targetX), static_cast<float>(e->targetY)};
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            if (e->button == 0) self->mouseDown(at);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE: self->mouseMove(at); break;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (e->button == 0) self->mouseUp(at);
+            break;
+        default: break;
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
+    return owner(data)->key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void* data) {
+    if (!(e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
+        return EM_FALSE;
+    EmscriptenOrientationChangeEvent orientation{};
+    int angle = 0;
+    if (emscripten_get_orientation_status(&orientation) == EMSCRIPTEN_RESULT_SUCCESS)
+        angle = orientation.orientationAngle;
+    owner(data)->motion({static_cast<float>(e->accelerationIncludingGravityX),
+                         static_cast<float>(e->accelerationIncludingGravityY),
+                         static_cast<float>(e->accelerationIncludingGravityZ)},
+                        angle);
+    return EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* data) {
+    owner(data)->focusLost();
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
+    if (e->hidden) owner(data)->focusLost();
+    return EM_FALSE;
+}
+
+#endif
+
+}  // namespace
+
+WebInput::~WebInput() {
+#ifdef __EMSCRIPTEN__
+    if (!attached_) return;
+    emscripten_html5_remove_all_event_listeners();
+#endif
+}
+
+void WebInput::attach(const char* target) {
+#ifdef __EMSCRIPTEN__
+    attached_ = true;
+    emscripten_set_touchstart_callback(target, this, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(target, this, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(target, this, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(target, this, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(target, this, EM_TRUE, onMouse);
+    // Moves and the release are followed past the canvas's edge.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+    emscripten_set_devicemotion_callback(this, EM_TRUE, onMotion);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+#else
+    (void)target;
+#endif
+}
+
+void WebInput::touchStart(long identifier, Vec2 position) {
+    if (touches_.count(identifier)) return;  // the browser never repeats a start; a page script might
+    const int pointer = nextPointer_++;
+    touches_[identifier] = pointer;
+    touchEvents_.push_back({TouchEvent::Start, pointer, toScreen(position)});
+}
+
+void WebInput::touchMove(long identifier, Vec2 position) {
+    const auto it = touches_.find(identifier);
+    if (it == touches_.end()) return;
+    const Vec2 at = toScreen(position);
+    // Many moves can come between two frames; only the latest of a row counts.
+    for (auto e = touchEvents_.rbegin(); e != touchEvents_.rend(); ++e) {
+        if (e->pointer != it->second) continue;
+        if (e->kind == TouchEvent::Move) {
+            e->position = at;
+            return;
+        }
+        break;
+    }
+    touchEvents_.push_back({TouchEvent::Move, it->second, at});
+}
+
+void WebInput::touchEnd(long identifier, Vec2 position) {
+    const auto it = touches_.find(identifier);
+    if (it == touches_.end()) return;
+    touchEvents_.push_back({TouchEvent::End, it->second, toScreen(position)});
+    touches_.erase(it);
+}
+
+void WebInput::touchCancel() {
+    touches_.clear();
+    touchEvents_.clear();
+    cancelTouches_ = true;
+}
+
+void WebInput::mouseDown(Vec2 position) { window_.mouseDown(toScreen(position)); }
+void WebInput::mouseMove(Vec2 position) { window_.mouseMove(toScreen(position)); }
+void WebInput::mouseUp(Vec2 position) { window_.mouseUp(toScreen(position)); }
+
+bool WebInput::key(std::string_view code, bool down, bool repeat) {
+    if (code == "KeyQ") {
+        leanLeft_ = down;
+        return true;
+    }
+    if (code == "KeyE") {
+        leanRight_ = down;
+        return true;
+    }
+    const auto swipe = [&](SwipeDirection direction) {
+        if (down && !repeat) swipes_.press(direction);
+        return true;
+    };
+    if (code == "ArrowLeft" || code == "KeyA") return swipe(SwipeDirection::Left);
+    if (code == "ArrowRight" || code == "KeyD") return swipe(SwipeDirection::Right);
+    if (code == "ArrowUp" || code == "KeyW") return swipe(SwipeDirection::Up);
+    if (code == "ArrowDown" || code == "KeyS") return swipe(SwipeDirection::Down);
+    if (code == "Escape") {
+        if (down && !repeat) window_.pausePressed();
+        return true;
+    }
+    return false;
+}
+
+void WebInput::motion(Vec3 includingGravity, int screenAngle) {
+    if (!finite(includingGravity)) return;
+    motion_ = accelerationFromMotion(includingGravity, screenAngle);
+    hasMotion_ = true;
+}
+
+void WebInput::focusLost() {
+    window_.focusLost();
+    leanLeft_ = leanRight_ = false;
+    if (!touches_.empty() || fingersFed_ > 0) touchCancel();
+}
+
+Vec3 WebInput::accelerationFromMotion(Vec3 g, int screenAngle) {
+    // The sensor's axes belong to the device held upright; the game's to the
+    // screen as it is turned now.
+    const int quarter = ((screenAngle % 360 + 360) % 360 + 45) / 90 % 4;
+    Vec2 onScreen{g.x, g.y};
+    switch (quarter) {
+        case 1: onScreen = {-g.y, g.x}; break;
+        case 2: onScreen = {-g.x, -g.y}; break;
+        case 3: onScreen = {g.y, -g.x}; break;
+        default: break;
+    }
+    return Vec3{-onScreen.x, -onScreen.y, -g.z} / kGravity;
+}
+
+void WebInput::feed(const Scene& scene, float time, float seconds) {
+    GestureService& gestures = GestureService::instance();
+    window_.feed(scene, gestures, screen_, time);
+
+    if (std::exchange(cancelTouches_, false) && fingersFed_ > 0) {
+        gestures.cancelAll(time);
+        fingersFed_ = 0;
+        pressedControl_ = {};
+    }
+    const render::CanvasFit fit = render::CanvasFit::forScreen(screen_);
+    for (const TouchEvent& e : touchEvents_) {
+        switch (e.kind) {
+            case TouchEvent::Start:
+                if (fingersFed_ == 0) {
+                    pressedControl_ = render::controlAt(scene, fit.toCanvas(e.position));
+                    tapSpoilt_ = false;
+                } else {
+                    tapSpoilt_ = true;
+                }
+                ++fingersFed_;
+                gestures.pointerDown(e.pointer, e.position, time);
+                break;
+            case TouchEvent::Move: gestures.pointerMove(e.pointer, e.position, time); break;
+            case TouchEvent::End: {
+                --fingersFed_;
+                if (fingersFed_ == 0) {
+                    // Sliding off a control before lifting lets it be.
+                    const SceneObject released = render::controlAt(scene, fit.toCanvas(e.position));
+                    if (!tapSpoilt_ && pressedControl_ && released == pressedControl_) clicks_.push_back(released);
+                    pressedControl_ = {};
+                }
+                gestures.pointerUp(e.pointer, e.position, time);
+                break;
+            }
+        }
+    }
+    touchEvents_.clear();
+
+    swipes_.feed(gestures, screen_, time);
+    tilt_.setKeys(leanLeft_, leanRight_);
+    const float keyLean = tilt_.step(seconds);
+    // Keys win while they lean, so a desktop with a sensor can still be played.
+    if (hasMotion_ && !leanLeft_ && !leanRight_ && keyLean == 0.0f) device::setAcceleration(motion_);
+    else device::setAcceleration({keyLean, device::acceleration().y, device::acceleration().z});
+}
+
+void WebInput::deliver(Scene& scene) {
+    // By index: a click may switch on a window whose control is tapped next.
+    for (std::size_t i = 0; i < clicks_.size(); ++i) render::clickObject(clicks_[i]);
+    clicks_.clear();
+    window_.deliver(scene);
+}
+
+}  // namespace engine::input
