@@ -1,0 +1,73 @@
+#include "engine/app/WebRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <unistd.h>
+
+using namespace engine;
+using namespace engine::app;
+
+namespace {
+
+TEST(WebRunTest, CanvasPixelsFollowTheCssSizeAtTheScreensDensity) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double width, height, ratio;
+        CanvasPixels pixels;
+    };
+    const Case cases[] = {
+        {"a plain screen", 540, 960, 1.0, {540, 960}},
+        {"a dense phone", 390, 844, 2.0, {780, 1688}},
+        {"denser than twice is drawn at twice", 412, 915, 3.5, {824, 1830}},
+        {"fractional sizes round", 392.7, 834.9, 1.5, {589, 1252}},
+        {"a ratio below one counts as one", 540, 960, 0.5, {540, 960}},
+        {"a ratio that is no number counts as one", 540, 960, nan, {540, 960}},
+        {"a hidden canvas still has a pixel", 0, -3, 2.0, {1, 1}},
+        {"sizes that are no numbers", nan, std::numeric_limits<double>::infinity(), 1.0, {1, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(canvasPixels(c.width, c.height, c.ratio), c.pixels) << c.what;
+}
+
+class SaveMirrorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("w3web-savemirror-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+    }
+    void TearDown() override {
+        SettingsStore::instance().close();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(SaveMirrorTest, SignalsEachCommittedChangeOnce) {
+    SettingsStore& store = SettingsStore::instance();
+    store.open(folder);
+    store.setInt("Unlock", 1);
+    ASSERT_TRUE(store.commit());
+    store.open(folder);  // a reload: the folder's records are already stored
+    SaveMirror mirror(store);
+    EXPECT_FALSE(mirror.changed(store));
+
+    store.setInt("Easy1", 900);
+    EXPECT_FALSE(mirror.changed(store)) << "not written yet";
+    ASSERT_TRUE(store.commit());
+    EXPECT_TRUE(mirror.changed(store));
+    EXPECT_FALSE(mirror.changed(store)) << "copied already";
+
+    store.setInt("Easy1", 900);  // the same value again writes nothing
+    store.commit();
+    EXPECT_FALSE(mirror.changed(store));
+
+    store.deleteAll();
+    ASSERT_TRUE(store.commit());
+    EXPECT_TRUE(mirror.changed(store)) << "erasing is a change too";
+}
+
+}  // namespace
