@@ -22,6 +22,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
 
 bench: build
 	@mkdir -p $(BUILD)/bench
@@ -41,7 +42,7 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web serve
+.PHONY: web serve test-web
 
 web:
 	@WEB_DEPS=$(abspath $(WEB_BUILD))/deps bash scripts/web-deps.sh
@@ -50,3 +51,12 @@ web:
 
 serve: web
 	node web/serve.js $(WEB_BUILD) $(WEB_PORT)
+
+# Debian's Chromium plays the page through playwright-core; without
+# /usr/bin/chromium the test is skipped and says so.
+test-web:
+	@if [ ! -x /usr/bin/chromium ]; then \
+	  echo "test-web: skipped: /usr/bin/chromium is not installed (apt-get install chromium)"; exit 0; fi; \
+	$(MAKE) --no-print-directory web && \
+	{ [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund); } && \
+	SWIPERUN_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/

@@ -1,0 +1,155 @@
+// The browser build played as on a phone: Debian's Chromium (never a
+// downloaded one) opens the page from a local server with touch and a
+// 540 x 960 portrait screen, taps through the title, swipes, reads the
+// game's trace from the page, and reloads to find the records kept.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const root = path.resolve(__dirname, '../..');
+const buildDir = process.env.SWIPERUN_WEB_BUILD || path.join(root, 'build-web');
+const chromiumPath = '/usr/bin/chromium';
+const { createServer } = require(path.join(root, 'web/serve.js'));
+
+const skip = !fs.existsSync(chromiumPath)
+  ? `${chromiumPath} is not installed`
+  : !fs.existsSync(path.join(buildDir, 'index.html')) ? `${buildDir}/index.html is missing (make web)` : false;
+const { chromium } = skip ? {} : require(path.join(root, 'web/node_modules/playwright-core'));
+
+const screen = { width: 540, height: 960 };
+// The interface canvas (640 x 1136, centre origin, y up) fitted into the screen.
+const fit = Math.min(screen.width / 640, screen.height / 1136);
+function onScreen(canvasX, canvasY) {
+  return { x: screen.width / 2 + canvasX * fit, y: screen.height / 2 - canvasY * fit };
+}
+// Where the title's buttons sit on the canvas (assets/scenes/main.json).
+const tutorialButton = onScreen(0, -300);
+const skipButton = onScreen(0, -430);
+
+let server;
+let baseUrl;
+let browser;
+
+test.before(async () => {
+  if (skip) return;
+  server = createServer(buildDir);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  baseUrl = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({
+    executablePath: chromiumPath,
+    // WebGL 2 without a GPU: Chromium's software renderer.
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+async function openPhone() {
+  const context = await browser.newContext({ viewport: screen, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  page.on('console', (m) => {
+    if (/swiperun: (the game stopped|.*could not)/.test(m.text())) problems.push(m.text());
+  });
+  return { context, page, problems };
+}
+
+async function load(page) {
+  await page.goto(baseUrl + '?trace=-&seed=7');
+  await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 30000 });
+}
+
+// Reads the page's trace from `from` on, until a frame matches or time runs out.
+async function waitForFrame(page, what, matches, timeoutMs = 20000) {
+  const started = Date.now();
+  let cursor = 0;
+  let last = null;
+  while (Date.now() - started < timeoutMs) {
+    const lines = await page.evaluate((i) => swiperunTrace.slice(i), cursor);
+    cursor += lines.length;
+    for (const line of lines) {
+      last = JSON.parse(line);
+      if (matches(last)) return last;
+    }
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`no frame where ${what} within ${timeoutMs} ms; the last: ${JSON.stringify(last && last.state.game)}`);
+}
+
+async function latest(page) {
+  return JSON.parse(await page.evaluate(() => swiperunTrace[swiperunTrace.length - 1]));
+}
+
+async function tap(page, at) {
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// A one-finger flick through the browser's own touch events.
+async function swipe(page, from, dx, dy) {
+  const cdp = await page.context().newCDPSession(page);
+  const point = (x, y) => [{ x, y, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from.x, from.y) });
+  for (let step = 1; step <= 3; ++step) {
+    await page.waitForTimeout(16);
+    await cdp.send('Input.dispatchTouchEvent', {
+      type: 'touchMove', touchPoints: point(from.x + (dx * step) / 3, from.y + (dy * step) / 3),
+    });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+test('the title is tapped through, and swipes turn the runner and make it jump', { skip }, async () => {
+  const { context, page, problems } = await openPhone();
+  await load(page);
+  const title = await waitForFrame(page, 'the title shows', (f) => f.state.game.scene === 'TITLE');
+  assert.equal(title.state.game.unlock, 0, 'a first launch offers the tutorial');
+
+  await tap(page, tutorialButton);
+  await waitForFrame(page, 'the tutorial run starts', (f) => f.state.game.mode === 'TUTORIAL');
+  await waitForFrame(page, 'the runner runs', (f) => f.state.game.scene === 'GAME' && f.state.game.moving, 30000);
+
+  const centre = { x: screen.width / 2, y: screen.height * 0.6 };
+  await swipe(page, centre, 0, -120);
+  await waitForFrame(page, 'the runner jumps', (f) => f.state.game.jump === true);
+  await waitForFrame(page, 'it lands again', (f) => f.state.game.jump === false && f.state.game.ground === true);
+
+  await swipe(page, centre, 140, 0);
+  const turn = await waitForFrame(page, 'a right turn is taken', (f) => f.state.game.turnDir === 'right');
+  assert.ok(turn.state.game.turnTime > 0, 'the turn waits for its corner');
+
+  const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'swiperun-web-'));
+  const picture = path.join(shots, 'run.png');
+  await page.screenshot({ path: picture });
+  assert.ok(fs.statSync(picture).size > 10000, 'the screenshot shows the game');
+  console.log(`screenshot: ${picture}`);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('the records survive a reload', { skip }, async () => {
+  const { context, page, problems } = await openPhone();
+  await load(page);
+  await waitForFrame(page, 'the title shows', (f) => f.state.game.scene === 'TITLE' && f.state.game.unlock === 0);
+  const savesBefore = await page.evaluate(() => Module.swiperunSaves);
+
+  await tap(page, skipButton);
+  await waitForFrame(page, 'the tutorial is skipped', (f) => f.state.game.unlock === 1);
+  await page.waitForFunction((n) => Module.swiperunSaves > n, savesBefore, { timeout: 10000 });
+  const records = (await latest(page)).state.game.records;
+
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 30000 });
+  const after = await waitForFrame(page, 'the title shows again', (f) => f.state.game.scene === 'TITLE');
+  assert.equal(after.state.game.unlock, 1, 'the unlock level came back from IndexedDB');
+  assert.deepEqual(after.state.game.records, records);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
