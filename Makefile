@@ -24,14 +24,16 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-web
 
+# Every benchmark, one table of the figures beside their targets, JSON and a
+# plot of a ten-minute run's frame costs under $(BUILD)/bench (docs/PERFORMANCE.md).
 bench: build
-	@mkdir -p $(BUILD)/bench
-	@for b in $(BUILD)/bench_*; do \
-	  [ -x "$$b" ] || continue; \
-	  n=$$(basename $$b); \
-	  echo "== $$n"; \
-	  $$b --benchmark_out=$(BUILD)/bench/$$n.json --benchmark_out_format=json || exit 1; \
-	done
+	@bash scripts/bench-report.sh $(BUILD)
+
+# An hour of endless autoplay in-process (`make test` runs five minutes of it).
+SOAK_FRAMES ?= 216000
+.PHONY: soak
+soak: build
+	SWIPERUN_SOAK_FRAMES=$(SOAK_FRAMES) $(BUILD)/soak_tests
 
 clean:
 	rm -rf $(BUILD)

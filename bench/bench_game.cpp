@@ -1,6 +1,7 @@
 // The whole game headless: frames of an endless run played by the pilot, with
 // game, physics and three pieces alive, split into ordinary frames and the
-// frames in which a piece is handed over; and loading the main scene.
+// frames in which a piece is handed over; loading the main scene; endless
+// autoplay frames per second, and a ten-minute run's frame-by-frame costs.
 #include "GameRegistration.h"
 #include "engine/app/Frame.h"
 #include "engine/core/Random.h"
@@ -12,7 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -91,6 +98,102 @@ void BM_EndlessRunFrame(benchmark::State& state) {
     state.counters["handovers"] = double(handovers);
 }
 BENCHMARK(BM_EndlessRunFrame)->Iterations(36000)->Unit(benchmark::kMicrosecond);
+
+// The pilot at the controls of an endless run, brought up to the run and a
+// little way into it; the hooks are made once, as the program makes them.
+struct EndlessAutoplay {
+    Scene scene;
+    std::unique_ptr<Autopilot> pilot;
+    app::FrameHooks hooks;
+    GameController* gc = nullptr;
+    long pilotAllocations = 0;  // the pilot's own, kept apart from the game's
+
+    explicit EndlessAutoplay(float mistakes) {
+        registerAllTypes();
+        prepareStore();
+        seedRandom(11);
+        data::loadScene(scene, mainScene());
+        AutoplayOptions options;
+        options.enabled = true;
+        options.mode = GameMode::INFINITE;
+        options.mistakes = mistakes;
+        pilot = std::make_unique<Autopilot>(options);
+        hooks.input = [this] {
+            const long before = benchAllocationCount();
+            pilot->input(scene);
+            pilotAllocations += benchAllocationCount() - before;
+        };
+        for (int i = 0; i < 3000 && !running(); ++i) app::runFrame(scene, kDt, hooks);
+        for (int i = 0; i < 120; ++i) app::runFrame(scene, kDt, hooks);
+    }
+    bool running() {
+        gc = GameController::GetInstance();
+        return gc && gc->scene == GameScene::GAME;
+    }
+    // Runs a frame and returns the game's allocations in it.
+    long frame() {
+        const long before = benchAllocationCount() - pilotAllocations;
+        app::runFrame(scene, kDt, hooks);
+        return benchAllocationCount() - pilotAllocations - before;
+    }
+};
+
+// Headless frames per second of endless autoplay: the pilot, the game, the
+// physics and the pieces, every frame as the program runs it (items per second).
+void BM_EndlessAutoplayFrames(benchmark::State& state) {
+    EndlessAutoplay play(0.0f);
+    long notRunning = 0;
+    for (auto _ : state) {
+        play.frame();
+        notRunning += !play.running();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["frames_not_running"] = double(notRunning);
+}
+BENCHMARK(BM_EndlessAutoplayFrames)->Iterations(36000)->Unit(benchmark::kMicrosecond);
+
+// Ten minutes of an endless run, frame by frame. With SWIPERUN_FRAME_LOG set,
+// each frame's cost goes to that file: frame, microseconds, 1 when a piece was
+// handed over in it, and the game's heap allocations in it.
+void BM_TenMinuteRunTimeline(benchmark::State& state) {
+    constexpr long kFrames = 36000;
+    EndlessAutoplay play(0.0f);
+    std::vector<float> micros(kFrames);
+    std::vector<char> handover(kFrames);
+    std::vector<int> allocations(kFrames);
+    double worst = 0.0, total = 0.0;
+    long allocatingRunFrames = 0;
+    for (auto _ : state) {
+        for (long f = 0; f < kFrames; ++f) {
+            const SceneObject before = play.gc->currentParts;
+            const auto start = std::chrono::steady_clock::now();
+            const long allocated = play.frame();
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            micros[static_cast<std::size_t>(f)] = static_cast<float>(us);
+            handover[static_cast<std::size_t>(f)] = play.gc->currentParts != before;
+            allocations[static_cast<std::size_t>(f)] = static_cast<int>(allocated);
+            if (allocated > 0 && play.gc->currentParts == before) ++allocatingRunFrames;
+            worst = std::max(worst, us);
+            total += us;
+        }
+    }
+    std::vector<float> sorted = micros;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["mean_us"] = total / double(kFrames);
+    state.counters["p50_us"] = sorted[kFrames / 2];
+    state.counters["p99_us"] = sorted[kFrames * 99 / 100];
+    state.counters["max_us"] = worst;
+    state.counters["allocating_run_frames"] = double(allocatingRunFrames);
+    if (const char* path = std::getenv("SWIPERUN_FRAME_LOG"); path && *path) {
+        std::ofstream out(path);
+        out << "# frame\tmicroseconds\thandover\tallocations\n";
+        for (long f = 0; f < kFrames; ++f)
+            out << f << '\t' << micros[static_cast<std::size_t>(f)] << '\t' << int(handover[static_cast<std::size_t>(f)])
+                << '\t' << allocations[static_cast<std::size_t>(f)] << '\n';
+        if (!out) state.SkipWithError((std::string("cannot write ") + path).c_str());
+    }
+}
+BENCHMARK(BM_TenMinuteRunTimeline)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -254,7 +254,7 @@ TEST_P(EndlessSoakTest, NothingPilesUpOverALongRun) {
     const std::size_t memTenth = resident.size() / 10;
     const double firstKb = mean(resident, 0, memTenth);
     const double lastKb = mean(resident, resident.size() - memTenth, resident.size());
-    EXPECT_LE(lastKb, firstKb * 1.05 + 2048.0) << "resident size rose from " << firstKb << " kB to " << lastKb << " kB";
+    EXPECT_LE(lastKb, firstKb * 1.02 + 512.0) << "resident size rose from " << firstKb << " kB to " << lastKb << " kB";
 #endif
 
     std::string stray;
