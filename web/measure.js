@@ -1,0 +1,75 @@
+// Measures the browser build against its targets and prints the figures:
+// the page's download, the first frame after loading and the frame rate of
+// a self-playing run, in Debian's headless Chromium at 540 x 960. Headless
+// Chromium's own display refresh runs below 60 Hz here, so the time each
+// frame keeps the page busy is given too.
+//   node web/measure.js [build folder]
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { createServer } = require('./serve.js');
+const { chromium } = require('./node_modules/playwright-core');
+
+const buildDir = path.resolve(process.argv[2] || path.join(__dirname, '../build-web'));
+const files = ['index.html', 'index.js', 'index.wasm', 'index.data'];
+
+function megabytes(bytes) { return (bytes / 1048576).toFixed(2) + ' MB'; }
+
+async function main() {
+  let total = 0, compressed = 0;
+  for (const name of files) {
+    const data = fs.readFileSync(path.join(buildDir, name));
+    total += data.length;
+    compressed += zlib.gzipSync(data, { level: 9 }).length;
+  }
+  console.log(`download: ${megabytes(total)} (${megabytes(compressed)} gzip-compressed); target 8 MB`);
+
+  const server = createServer(buildDir);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+  try {
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 }, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    await page.goto(url + '?autoplay&seed=3');
+    await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 30000 });
+    const timing = await page.evaluate(() => {
+      const nav = performance.getEntriesByType('navigation')[0];
+      return { firstFrame: Module.firstFrameAt, loaded: nav.loadEventEnd };
+    });
+    console.log(`first frame: ${(timing.firstFrame / 1000).toFixed(2)} s after navigation, ` +
+      `${((timing.firstFrame - timing.loaded) / 1000).toFixed(2)} s after the load event; target 2 s`);
+
+    // The pilot taps the title away and plays; measured once it runs.
+    await page.waitForTimeout(8000);
+    const rate = await page.evaluate(async () => {
+      // The time each of the game's frames keeps the page busy.
+      let busy = 0, started = 0;
+      Module.preMainLoop = () => { started = performance.now(); };
+      Module.postMainLoop = () => { busy += performance.now() - started; };
+      const frames0 = Module._swiperun_frames();
+      const t0 = performance.now();
+      let ticks = 0;
+      await new Promise((resolve) => {
+        function tick() { ++ticks; if (performance.now() - t0 < 5000) requestAnimationFrame(tick); else resolve(); }
+        requestAnimationFrame(tick);
+      });
+      const seconds = (performance.now() - t0) / 1000;
+      const frames = Module._swiperun_frames() - frames0;
+      return { game: frames / seconds, display: ticks / seconds, busy: busy / frames };
+    });
+    console.log(`frame rate: ${rate.game.toFixed(1)} frames per second of the game ` +
+      `(the page's display refresh: ${rate.display.toFixed(1)}); target 60`);
+    console.log(`frame cost: ${rate.busy.toFixed(2)} ms of the page's time a frame ` +
+      `(room for ${(1000 / rate.busy).toFixed(0)} frames per second)`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
