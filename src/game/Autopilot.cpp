@@ -41,6 +41,10 @@ constexpr float kDodgeAhead = 0.9f;
 constexpr float kPickupAhead = 1.2f;
 // Spare time, in seconds, for moving across in front of something.
 constexpr float kCrossing = 0.3f;
+// Weight of the way across against the distance from where it wants to be.
+constexpr float kStaying = 0.5f;
+// Beyond the room kept, so a place beside a thing is not on its edge.
+constexpr float kEdge = 0.02f;
 // A slide ends this long after its bar when nothing else presses.
 constexpr float kSlideBefore = 0.5f;
 // Contact with the floor again after a jump's arc has come down.
@@ -239,13 +243,20 @@ void Autopilot::steer(const GameController& gc, float speed) {
         }
         return true;
     };
+    // The places worth trying: where it wants to be, where it is, the ends
+    // of its reach and just beside each thing.
+    std::vector<float> places{desired, lateral, lowest, highest};
+    for (const Dodge& d : dodge) {
+        places.push_back(d.feature->left - r - kClearance - kEdge);
+        places.push_back(d.feature->right + r + kClearance + kEdge);
+    }
     float target = lateral;
     float best = 1e9f;
-    constexpr int kSteps = 48;
-    for (int i = 0; i <= kSteps; ++i) {
-        const float c = lowest + (highest - lowest) * static_cast<float>(i) / kSteps;
+    for (float c : places) {
+        c = std::clamp(c, lowest, highest);
         if (!clear(c)) continue;
-        const float cost = std::fabs(c - desired) + 0.01f * std::fabs(c - lateral);
+        // Moving costs too, so that it keeps to the side it has taken.
+        const float cost = std::fabs(c - desired) + kStaying * std::fabs(c - lateral);
         if (cost < best) {
             best = cost;
             target = c;

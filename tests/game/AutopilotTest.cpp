@@ -222,6 +222,7 @@ struct ObstacleCase {
     const char* label;
     float across;  // centre of the obstacle across the piece
     bool barrel;   // rolls toward the runner
+    bool boost = false;
 };
 
 class AutopilotObstacleTest : public AutopilotTest, public ::testing::WithParamInterface<ObstacleCase> {};
@@ -247,12 +248,14 @@ TEST_P(AutopilotObstacleTest, TiltsAroundTheObstacleAndBack) {
         thing = addBox(pieceTemplates[0], "Block", {c.across, 0.4f, 20.0f}, {1.4f, 0.8f, 0.8f}, "Jama");
     }
     startRun(GameMode::EASY);
-    fly();
+    fly(0.0f, std::nullopt, c.boost);
 
     // The first obstacle met is the one on the first piece after the start.
     const std::string name = c.barrel ? "Barrel" : "Block";
     SceneObject met;
     float widest = 0.0f;
+    float leftmost = 0.0f;
+    float rightmost = 0.0f;
     float sideAtPassing = 0.0f;
     const int passed = pilotUntil(
         [&] {
@@ -260,6 +263,8 @@ TEST_P(AutopilotObstacleTest, TiltsAroundTheObstacleAndBack) {
             if (!met) return false;
             const float x = character.localPosition().x;
             widest = std::max(widest, std::fabs(x));
+            leftmost = std::min(leftmost, x);
+            rightmost = std::max(rightmost, x);
             const float behind = character.position().z - met.position().z;
             if (std::fabs(behind) < 0.5f) sideAtPassing = x;
             return behind > 2.0f;
@@ -270,20 +275,26 @@ TEST_P(AutopilotObstacleTest, TiltsAroundTheObstacleAndBack) {
     // Half the obstacle's width and the figure's radius, with room to spare.
     EXPECT_GT(std::fabs(sideAtPassing - c.across), 1.05f);
     EXPECT_GE(widest, std::fabs(sideAtPassing));
+    EXPECT_TRUE(leftmost > -0.1f || rightmost < 0.1f) << "it wavered from one side to the other";
     if (c.across < 0.0f) {
         EXPECT_GT(sideAtPassing, c.across) << "away from an obstacle on the left";
     } else if (c.across > 0.0f) {
         EXPECT_LT(sideAtPassing, c.across) << "away from an obstacle on the right";
     }
-    // Back to the middle once it is behind.
-    pilotFor(1.0f);
-    EXPECT_LT(std::fabs(character.localPosition().x), 0.1f);
+    // Back to the middle once it is behind (at boost speed the next piece's
+    // obstacle is already near, and it stays on its side for that).
+    if (!c.boost) {
+        pilotFor(1.0f);
+        EXPECT_LT(std::fabs(character.localPosition().x), 0.1f);
+    }
     EXPECT_EQ(accidents, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Course, AutopilotObstacleTest,
                          ::testing::Values(ObstacleCase{"centre", 0.0f, false}, ObstacleCase{"left", -0.8f, false},
-                                           ObstacleCase{"right", 0.8f, false}, ObstacleCase{"barrel", 0.0f, true}),
+                                           ObstacleCase{"right", 0.8f, false}, ObstacleCase{"barrel", 0.0f, true},
+                                           ObstacleCase{"centre_boost", 0.0f, false, true},
+                                           ObstacleCase{"barrel_boost", 0.0f, true, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AutopilotTest, APickupBeyondAnObstacleWaitsUntilTheObstacleIsPassed) {

@@ -53,8 +53,9 @@ std::string everyStageOpen() {
     return dir;
 }
 
-HeadlessRun autoplay(const std::string& saveDir, long frames, std::vector<std::string> extra) {
-    std::vector<std::string> args{"--autoplay", "--save-dir", saveDir, "--seed", "20240611",
+HeadlessRun autoplay(const std::string& saveDir, long frames, std::vector<std::string> extra,
+                     const std::string& seed = "20240611") {
+    std::vector<std::string> args{"--autoplay", "--save-dir", saveDir, "--seed", seed,
                                   "--frames", std::to_string(frames)};
     args.insert(args.end(), extra.begin(), extra.end());
     return runHeadless("", args);
@@ -131,6 +132,25 @@ TEST(AutoplayTest, ASaveCarriesTheRunnerFromTheTutorialThroughEveryStage) {
     const nlohmann::json records = nlohmann::json::parse(saved);
     EXPECT_EQ(records["Unlock"], 4);
     EXPECT_GT(records["Hard1"].get<int>(), 6000);
+}
+
+TEST(AutoplayTest, EveryStageIsWonAtBoostSpeed) {
+    struct Stage {
+        const char* mode;
+        const char* played;
+        long frames;  // half the distance's time at normal speed, and the rest
+    };
+    const Stage stages[] = {{"easy", "EASY", 4600}, {"normal", "NORMAL", 7600}, {"hard", "HARD", 13600}};
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.played);
+        const HeadlessRun run = autoplay(everyStageOpen(), stage.frames, {"--mode", stage.mode, "--boost"}, "7");
+        ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+        const std::vector<long> results = entries(run, "RESULT");
+        ASSERT_FALSE(results.empty()) << "no result";
+        EXPECT_EQ(run.game(results[0])["mode"], stage.played);
+        EXPECT_EQ(run.game(results[0] - 1)["speed"], 20.0);
+        EXPECT_TRUE(accidents(run).empty()) << "first accident at frame " << accidents(run)[0];
+    }
 }
 
 struct EndlessCase {
