@@ -75,9 +75,11 @@ void InputController::subscribeAll() {
     // Enabled twice without a disable in between must not double every handler.
     unsubscribeAll();
     engine::GestureService& service = engine::GestureService::instance();
+    // The explicit initialiser keeps older compilers (the browser build's)
+    // happy: they cannot capture a structured binding by name.
     for (const auto& [event, handler] : kHandlers)
-        subscriptions_.push_back(
-            service.subscribe(event, [this, handler](const engine::GestureRecord& g) { (this->*handler)(g); }));
+        subscriptions_.push_back(service.subscribe(
+            event, [this, handler = handler](const engine::GestureRecord& g) { (this->*handler)(g); }));
 }
 
 void InputController::unsubscribeAll() {
