@@ -281,9 +281,9 @@ void Autopilot::planStrokes(const GameController& gc, float speed, float frame) 
     const float now = engine::time::now();
     const float lead = PilotFinger::kStrokeFrames * frame;
     const float air = jumpTime(gc);
-    const float u = gc.character.behaviour<engine::RigidBody>()
-                        ? kJumpImpulse / gc.character.behaviour<engine::RigidBody>()->mass
-                        : 0.0f;
+    // The arc of a jump: its upward speed and the pull that brings it down.
+    const auto* body = gc.character.behaviour<engine::RigidBody>();
+    const float u = body && body->mass > 0.0f ? kJumpImpulse / body->mass : 0.0f;
     const float g = air < 1e8f ? 2.0f * u / air : 0.0f;
     const float sliding = chara->isSliding ? chara->slidingTime : 0.0f;
     const bool airborne = chara->isJump || !chara->isGround();

@@ -51,6 +51,7 @@ private:
     void steer(const GameController& gc, float speed);
     float jumpTime(const GameController& gc) const;
     // Rolls the mistake dice once per thing; true when the pilot acts on it.
+    // A miss is logged with `what`, or quietly when it is empty (pickups).
     bool decide(engine::SceneObject source, const std::string& what);
     bool decided(engine::SceneObject source) const;
     void reportOnce(engine::SceneObject source, const std::string& line);
