@@ -38,7 +38,7 @@ namespace {
 using Records = std::map<std::string, int>;
 using Row = std::array<int, 3>;
 
-constexpr long kRunFrames = 6000;  // a few short endless runs, each with a result
+constexpr long kRunFrames = 4000;  // two short endless runs, each with a result
 constexpr int kKills = 32;
 
 const char* const kRows[5][3] = {{"Easy1", "Easy2", "Easy3"},

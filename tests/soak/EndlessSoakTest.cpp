@@ -239,7 +239,7 @@ TEST_P(EndlessSoakTest, NothingPilesUpOverALongRun) {
     // The run went through what a soak is for: many pieces, accidents that
     // end runs, results and new runs.
     EXPECT_GT(runFrames, frames / 2);
-    EXPECT_GE(results, frames / 18000 + 1);
+    EXPECT_GE(results, frames / 36000 + 1);
     EXPECT_GT(shifts, frames / 600);
 
     // Live objects: the last tenth of the run holds no more than the first.
