@@ -29,6 +29,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,8 @@ struct SoakCase {
     float mistakes;
     bool boost;
 };
+
+void PrintTo(const SoakCase& c, std::ostream* os) { *os << c.name; }
 
 class EndlessSoakTest : public ::testing::TestWithParam<SoakCase> {
 protected:
