@@ -34,7 +34,11 @@ std::string AudioService::wantedBankFile() const {
 
 const SoundBank& AudioService::bank() {
     // The asset root may move (tests, a second content folder): follow it.
+    // Compared first as the root itself, so that playing a sound builds no
+    // path text in the common case.
+    if (bank_ && bankFile_.empty() && bankRoot_ == data::assetRoot()) return *bank_;
     const std::string file = wantedBankFile();
+    bankRoot_ = data::assetRoot();
     if (!bank_ || bank_->file() != file) {
         bank_.reset();
         bank_ = SoundBank::load(file);

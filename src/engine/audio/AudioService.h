@@ -5,6 +5,7 @@
 
 #include "engine/audio/SoundBank.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -77,6 +78,7 @@ private:
 
     std::unique_ptr<AudioBackend> backend_;
     std::string bankFile_;  // empty: the default under the asset root
+    std::filesystem::path bankRoot_;  // the asset root the bank was loaded under
     std::optional<SoundBank> bank_;
     std::set<std::string> warned_;
     std::string currentMusic_;

@@ -24,7 +24,7 @@ std::map<std::string, SectionHandler>& sections() {
 
 }  // namespace
 
-std::filesystem::path assetRoot() { return rootSetting(); }
+const std::filesystem::path& assetRoot() { return rootSetting(); }
 void setAssetRoot(std::filesystem::path root) { rootSetting() = std::move(root); }
 
 std::filesystem::path prefabFile(const std::string& name) { return assetRoot() / "prefabs" / (name + ".json"); }

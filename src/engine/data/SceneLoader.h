@@ -11,7 +11,7 @@
 namespace engine::data {
 
 // The folder that holds scenes/, prefabs/ and the other content.
-std::filesystem::path assetRoot();
+const std::filesystem::path& assetRoot();
 void setAssetRoot(std::filesystem::path root);
 
 // Loads a scene file into an empty scene and enables its behaviours (their
