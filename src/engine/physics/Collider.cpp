@@ -2,16 +2,9 @@
 
 namespace engine {
 
-namespace {
-PhysicsWorld* existingWorld(const Behaviour& behaviour) {
-    Scene* scene = behaviour.object().scene();
-    return scene ? scene->findExtension<PhysicsWorld>() : nullptr;
-}
-}  // namespace
-
 Collider::~Collider() {
     // The scene is going away with its behaviours: leave without reports.
-    if (PhysicsWorld* world = existingWorld(*this)) {
+    if (PhysicsWorld* world = PhysicsWorld::of(*this)) {
         world->removeCollider(*this, false);
         world->forgetCollider(*this);
     }
@@ -20,7 +13,7 @@ Collider::~Collider() {
 void Collider::onEnabled() { scene().extension<PhysicsWorld>().addCollider(*this); }
 
 void Collider::onDisabled() {
-    if (PhysicsWorld* world = existingWorld(*this)) world->removeCollider(*this, true);
+    if (PhysicsWorld* world = PhysicsWorld::of(*this)) world->removeCollider(*this, true);
 }
 
 }  // namespace engine

@@ -20,6 +20,11 @@ public:
 
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld() override;
+    // The world of a behaviour's scene if it has one yet; never creates it.
+    static PhysicsWorld* of(const Behaviour& behaviour) {
+        Scene* scene = behaviour.object().scene();
+        return scene ? scene->findExtension<PhysicsWorld>() : nullptr;
+    }
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
