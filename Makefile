@@ -4,7 +4,26 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test bench clean
+# `make test-sanitize` runs every test a second time under AddressSanitizer
+# and UndefinedBehaviorSanitizer, in a build folder of its own.
+ASAN_BUILD ?= build-asan
+# -O1 with line tables only: about half the compile time of the main build's
+# flags, and still the file and line of every frame in a report.
+ASAN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# libFuzzer targets for scene, prefab, script and save files (tests/fuzz/README.md).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CXX ?= clang++
+FUZZ_TIME ?= 180
+FUZZ_JOBS ?= 2
+FUZZ_ARGS ?=
+FUZZERS = scene prefab script settings
+FUZZ_DIR = $(abspath $(FUZZ_BUILD))
+# The save-file target commits to disk on every input; memory is faster.
+FUZZ_TMP = $(shell [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
+
+.PHONY: all deps build run test test-sanitize bench clean fuzz fuzz-build fuzz-merge fuzz-regress
 
 all: build
 
@@ -24,6 +43,15 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-web
 
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) $(ASAN_CMAKE_FLAGS) -DSWIPERUN_SANITIZE=ON -DSWIPERUN_BENCH=OFF
+
+# The test list is read from the binaries while building, so the build
+# needs the sanitizer settings too.
+test-sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
+	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
 # Every benchmark, one table of the figures beside their targets, JSON and a
 # plot of a ten-minute run's frame costs under $(BUILD)/bench (docs/PERFORMANCE.md).
 bench: build
@@ -35,8 +63,54 @@ SOAK_FRAMES ?= 216000
 soak: build
 	SWIPERUN_SOAK_FRAMES=$(SOAK_FRAMES) $(BUILD)/soak_tests
 
+$(FUZZ_BUILD)/CMakeCache.txt:
+	@command -v $(FUZZ_CXX) >/dev/null || { echo "make fuzz needs clang with libFuzzer: apt-get install clang-14 libclang-rt-14-dev"; exit 1; }
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	  -DSWIPERUN_FUZZ=ON -DSWIPERUN_BENCH=OFF
+
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+# Each target for FUZZ_TIME seconds with FUZZ_JOBS workers. New inputs gather
+# in $(FUZZ_BUILD)/corpus, findings in $(FUZZ_BUILD)/artifacts; the kept
+# corpus under tests/fuzz/corpus changes only through `make fuzz-merge`.
+fuzz: fuzz-build
+	@failed=""; for t in $(FUZZERS); do \
+	  echo "== fuzz_$$t for $(FUZZ_TIME) s"; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/artifacts/$$t $(FUZZ_DIR)/logs/$$t tests/fuzz/corpus/$$t; \
+	  dict=tests/fuzz/$$t.dict; [ -f $$dict ] || dict=tests/fuzz/scene.dict; \
+	  ( cd $(FUZZ_DIR)/logs/$$t && TMPDIR=$(FUZZ_TMP) $(FUZZ_DIR)/fuzz_$$t -dict=$(CURDIR)/$$dict \
+	      -max_total_time=$(FUZZ_TIME) -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) -timeout=10 -rss_limit_mb=2048 \
+	      -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t/ $(FUZZ_ARGS) $(FUZZ_DIR)/corpus/$$t \
+	      $(CURDIR)/tests/fuzz/corpus/$$t $(CURDIR)/tests/fuzz/seeds/$$t ) \
+	    || { echo "fuzz_$$t found a fault: see $(FUZZ_DIR)/artifacts/$$t and $(FUZZ_DIR)/logs/$$t"; failed="$$failed $$t"; }; \
+	done; \
+	[ -z "$$failed" ] || { echo "faults found by:$$failed"; exit 1; }
+
+# Minimises everything found so far into tests/fuzz/corpus; what the seeds
+# hold already is not kept twice.
+fuzz-merge: fuzz-build
+	@set -e; for t in $(FUZZERS); do \
+	  rm -rf $(FUZZ_DIR)/merged/$$t; mkdir -p $(FUZZ_DIR)/merged/$$t $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/logs tests/fuzz/corpus/$$t; \
+	  log=$(FUZZ_DIR)/logs/$$t-merge.log; \
+	  TMPDIR=$(FUZZ_TMP) $(FUZZ_DIR)/fuzz_$$t -merge=1 $(FUZZ_DIR)/merged/$$t \
+	    tests/fuzz/corpus/$$t tests/fuzz/seeds/$$t $(FUZZ_DIR)/corpus/$$t > $$log 2>&1 || { tail -30 $$log; exit 1; }; \
+	  for s in tests/fuzz/seeds/$$t/*; do rm -f $(FUZZ_DIR)/merged/$$t/$$(sha1sum "$$s" | cut -d' ' -f1); done; \
+	  rm -f tests/fuzz/corpus/$$t/*; cp $(FUZZ_DIR)/merged/$$t/* tests/fuzz/corpus/$$t/; \
+	  echo "fuzz_$$t: $$(ls tests/fuzz/corpus/$$t | wc -l) inputs kept"; \
+	done
+
+# Every kept input once through its target: a quick check after a change.
+fuzz-regress: fuzz-build
+	@set -e; for t in $(FUZZERS); do \
+	  mkdir -p $(FUZZ_DIR)/logs; log=$(FUZZ_DIR)/logs/$$t-regress.log; \
+	  TMPDIR=$(FUZZ_TMP) $(FUZZ_DIR)/fuzz_$$t -runs=0 tests/fuzz/corpus/$$t tests/fuzz/seeds/$$t > $$log 2>&1 \
+	    || { tail -30 $$log; echo "fuzz_$$t failed on a kept input"; exit 1; }; \
+	  echo "fuzz_$$t: every kept input passes"; \
+	done
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
 # The browser build: emscripten from Debian, Bullet compiled from Debian's
 # source package (scripts/web-deps.sh), the page in $(WEB_BUILD).
