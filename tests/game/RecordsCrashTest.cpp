@@ -268,7 +268,9 @@ TEST_F(RecordsCrashTest, AKilledGameLeavesTheOldOrACommittedSet) {
     std::mt19937 random(20240611);
     std::uniform_real_distribution<double> moment(0.05 * wholeRun, 0.95 * wholeRun);
     int killed = 0, changed = 0, midWrite = 0;
-    for (int round = 0; killed < kKills && round < 3 * kKills; ++round) {
+    // A busy machine shifts the moments against the measured run, so rounds go
+    // on until enough kills also landed after a save (within a bound).
+    for (int round = 0; (killed < kKills || changed < kKills / 4) && round < 8 * kKills; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         writeRecords(file(), start);
         // Longer than the kills reach, so that each one lands inside the run.
