@@ -21,7 +21,10 @@ FUZZ_ARGS ?=
 FUZZERS = scene prefab script settings
 FUZZ_DIR = $(abspath $(FUZZ_BUILD))
 # The save-file target commits to disk on every input; memory is faster.
+# Each run gets a scratch folder there, removed afterwards even when a
+# target crashed and left its own folders behind.
 FUZZ_TMP = $(shell [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
+FUZZ_SCRATCH = scratch=$$(mktemp -d $(FUZZ_TMP)/swiperun-fuzz-run-XXXXXX); trap 'rm -rf "$$scratch"' EXIT;
 
 .PHONY: all deps build run test test-sanitize bench clean fuzz fuzz-build fuzz-merge fuzz-regress
 
@@ -75,11 +78,11 @@ fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
 # in $(FUZZ_BUILD)/corpus, findings in $(FUZZ_BUILD)/artifacts; the kept
 # corpus under tests/fuzz/corpus changes only through `make fuzz-merge`.
 fuzz: fuzz-build
-	@failed=""; for t in $(FUZZERS); do \
+	@$(FUZZ_SCRATCH) failed=""; for t in $(FUZZERS); do \
 	  echo "== fuzz_$$t for $(FUZZ_TIME) s"; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/artifacts/$$t $(FUZZ_DIR)/logs/$$t tests/fuzz/corpus/$$t; \
 	  dict=tests/fuzz/$$t.dict; [ -f $$dict ] || dict=tests/fuzz/scene.dict; \
-	  ( cd $(FUZZ_DIR)/logs/$$t && TMPDIR=$(FUZZ_TMP) $(FUZZ_DIR)/fuzz_$$t -dict=$(CURDIR)/$$dict \
+	  ( cd $(FUZZ_DIR)/logs/$$t && TMPDIR=$$scratch $(FUZZ_DIR)/fuzz_$$t -dict=$(CURDIR)/$$dict \
 	      -max_total_time=$(FUZZ_TIME) -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) -timeout=10 -rss_limit_mb=2048 \
 	      -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t/ $(FUZZ_ARGS) $(FUZZ_DIR)/corpus/$$t \
 	      $(CURDIR)/tests/fuzz/corpus/$$t $(CURDIR)/tests/fuzz/seeds/$$t ) \
@@ -90,10 +93,10 @@ fuzz: fuzz-build
 # Minimises everything found so far into tests/fuzz/corpus; what the seeds
 # hold already is not kept twice.
 fuzz-merge: fuzz-build
-	@set -e; for t in $(FUZZERS); do \
+	@set -e; $(FUZZ_SCRATCH) for t in $(FUZZERS); do \
 	  rm -rf $(FUZZ_DIR)/merged/$$t; mkdir -p $(FUZZ_DIR)/merged/$$t $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/logs tests/fuzz/corpus/$$t; \
 	  log=$(FUZZ_DIR)/logs/$$t-merge.log; \
-	  TMPDIR=$(FUZZ_TMP) $(FUZZ_DIR)/fuzz_$$t -merge=1 $(FUZZ_DIR)/merged/$$t \
+	  TMPDIR=$$scratch $(FUZZ_DIR)/fuzz_$$t -merge=1 $(FUZZ_DIR)/merged/$$t \
 	    tests/fuzz/corpus/$$t tests/fuzz/seeds/$$t $(FUZZ_DIR)/corpus/$$t > $$log 2>&1 || { tail -30 $$log; exit 1; }; \
 	  for s in tests/fuzz/seeds/$$t/*; do rm -f $(FUZZ_DIR)/merged/$$t/$$(sha1sum "$$s" | cut -d' ' -f1); done; \
 	  rm -f tests/fuzz/corpus/$$t/*; cp $(FUZZ_DIR)/merged/$$t/* tests/fuzz/corpus/$$t/; \
@@ -102,9 +105,9 @@ fuzz-merge: fuzz-build
 
 # Every kept input once through its target: a quick check after a change.
 fuzz-regress: fuzz-build
-	@set -e; for t in $(FUZZERS); do \
+	@set -e; $(FUZZ_SCRATCH) for t in $(FUZZERS); do \
 	  mkdir -p $(FUZZ_DIR)/logs; log=$(FUZZ_DIR)/logs/$$t-regress.log; \
-	  TMPDIR=$(FUZZ_TMP) $(FUZZ_DIR)/fuzz_$$t -runs=0 tests/fuzz/corpus/$$t tests/fuzz/seeds/$$t > $$log 2>&1 \
+	  TMPDIR=$$scratch $(FUZZ_DIR)/fuzz_$$t -runs=0 tests/fuzz/corpus/$$t tests/fuzz/seeds/$$t > $$log 2>&1 \
 	    || { tail -30 $$log; echo "fuzz_$$t failed on a kept input"; exit 1; }; \
 	  echo "fuzz_$$t: every kept input passes"; \
 	done
