@@ -324,10 +324,13 @@ void Scene::setLayerName(int index, std::string name) {
 void Scene::sendNamedMessage(SceneObject object, std::string_view name, SceneObject argument) const {
     if (!object || name.empty()) return;
     if (trace::enabled()) trace::event({{"message", std::string(name)}});
-    // Index loop: an operation may attach behaviours to this very object.
-    const auto& list = records_[object.index()].behaviours;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (!list[i]->dead_) list[i]->receive(name, argument);
+    // The list is looked up again for every behaviour: an operation may create
+    // objects (moving the object table) or attach behaviours to this object.
+    const std::uint32_t index = object.index();
+    for (std::size_t i = 0; i < records_[index].behaviours.size(); ++i) {
+        Behaviour* b = records_[index].behaviours[i];
+        if (!b->dead_) b->receive(name, argument);
+    }
 }
 
 Behaviour* ObjectRemap::map(Behaviour* behaviour) const {

@@ -156,3 +156,23 @@ TEST_F(SceneTest, WorldTransformsComposeThroughParents) {
     EXPECT_TRUE(math::nearlyEqual(child.position(), {10, 0, -3})) << "re-parenting keeps the world pose";
     EXPECT_EQ(parent.childCount(), 0u);
 }
+
+namespace {
+// Creates many objects when pinged: the scene's object table must move.
+struct Spawner : BehaviourOf<Spawner> {
+    bool receive(std::string_view name, SceneObject) override {
+        if (name != "ping") return false;
+        for (int i = 0; i < 1000; ++i) scene().createObject("Spawned");
+        return true;
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, AMessageThatCreatesObjectsStillReachesEveryBehaviourOnTheObject) {
+    SceneObject target = scene.createObject("Target");
+    target.addBehaviour<Spawner>();
+    auto& after = target.addBehaviour<Recorder>();
+    scene.sendNamedMessage(target, "ping");
+    EXPECT_EQ(after.pings, 1);
+    EXPECT_EQ(scene.objectCount(), 1001u);
+}
