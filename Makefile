@@ -44,6 +44,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-web
 
 $(ASAN_BUILD)/CMakeCache.txt:

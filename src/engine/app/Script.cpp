@@ -57,7 +57,11 @@ Script parseScript(std::string_view text, const std::string& fileName) {
         };
         ScriptCommand c;
         c.line = lineNumber;
-        if (!parseLong(w[0], c.frame) || c.frame < 0) fail("expected a frame number (0 or more) first, got '" + std::string(w[0]) + "'");
+        // A run needs frames after a script's last input; a billion frames is
+        // half a year of play at 60 per second.
+        if (!parseLong(w[0], c.frame) || c.frame < 0 || c.frame > kMaxScriptFrame)
+            fail("expected a frame number from 0 to " + std::to_string(kMaxScriptFrame) + " first, got '" +
+                 std::string(w[0]) + "'");
         if (w.size() < 2) fail("expected a command after the frame number");
         const std::string_view command = w[1];
         if (command == "click") {

@@ -32,6 +32,8 @@ struct ScriptCommand {
     Vec2 position{0.0f};       // pointer: screen pixels, y up
 };
 
+constexpr long kMaxScriptFrame = 1'000'000'000;
+
 struct Script {
     std::vector<ScriptCommand> commands;  // sorted by frame, stable by line
 };

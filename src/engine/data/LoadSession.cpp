@@ -96,6 +96,12 @@ LoadSession::Json LoadSession::parse(const std::string& text) {
         if (const std::size_t close = message.find("] "); message.starts_with("[") && close != std::string::npos)
             message.erase(0, close + 2);
         reader_.fail("well-formed JSON (byte " + std::to_string(e.byte) + ": " + message + ")");
+    } catch (const Json::exception& e) {
+        // A number beyond any double is refused with another kind of error.
+        std::string message = e.what();
+        if (const std::size_t close = message.find("] "); message.starts_with("[") && close != std::string::npos)
+            message.erase(0, close + 2);
+        reader_.fail("JSON whose numbers fit a double (" + message + ")");
     }
     checkDepth(document, 0);
     return document;

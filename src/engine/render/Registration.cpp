@@ -46,6 +46,7 @@ float distance(const nlohmann::json& j, const char* key, FieldReader& r) {
 void FieldCodec<LayerMask>::read(const nlohmann::json& j, LayerMask& out, FieldReader& r) {
     const char* expected = "a layer mask: an integer of 32 layer bits or an array of layer names";
     if (j.is_number_integer()) {
+        if (j.is_number_unsigned() && j.get<unsigned long long>() > UINT32_MAX) r.fail(expected);
         const long long v = j.get<long long>();
         if (v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) r.fail(expected);
         // -1 and other negative values are the usual way to write "every layer" bits.

@@ -89,7 +89,10 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<int> {
     static void read(const nlohmann::json& j, int& out, FieldReader& r) {
-        if (!j.is_number_integer()) r.fail("a 32-bit integer");
+        // Integers past the signed 64-bit range arrive unsigned; read as
+        // signed they would wrap to small numbers.
+        if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<unsigned long long>() > INT32_MAX))
+            r.fail("a 32-bit integer");
         const auto v = j.get<long long>();
         if (v < INT32_MIN || v > INT32_MAX) r.fail("a 32-bit integer");
         out = static_cast<int>(v);
