@@ -3,6 +3,8 @@
 // aside byte for byte; nothing a player earned is lost without a trace.
 #include "engine/core/SettingsStore.h"
 
+#include "SaveFolderFixture.h"
+
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -47,23 +49,8 @@ std::string hugeRecords(Values& values) {
     return text + "}\n";
 }
 
-class SettingsStoreDamageTest : public ::testing::Test {
+class SettingsStoreDamageTest : public SaveFolderFixture {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/settings-damage-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        dir = root / "save";
-        listener = log::addListener([this](log::Level level, std::string_view line) {
-            if (level == log::Level::Warning) warnings.emplace_back(line);
-        });
-    }
-    void TearDown() override {
-        log::removeListener(listener);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    fs::path file() const { return dir / "settings.json"; }
     void freshFolder() {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -75,11 +62,6 @@ protected:
             if (entry.path().filename().string().starts_with("settings.damaged-")) found.push_back(entry.path());
         return found;
     }
-
-    fs::path root;
-    fs::path dir;
-    std::vector<std::string> warnings;
-    int listener = 0;
 };
 
 TEST_F(SettingsStoreDamageTest, RefusedFilesAreMovedAsideByteForByte) {

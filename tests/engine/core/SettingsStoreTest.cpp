@@ -1,5 +1,7 @@
 #include "engine/core/SettingsStore.h"
 
+#include "SaveFolderFixture.h"
+
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -46,30 +48,7 @@ std::vector<fs::path> filesStartingWith(const fs::path& dir, const std::string& 
     return found;
 }
 
-class SettingsStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/settings-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        dir = root / "save";
-        listener = log::addListener([this](log::Level level, std::string_view line) {
-            if (level == log::Level::Warning) warnings.emplace_back(line);
-        });
-    }
-    void TearDown() override {
-        log::removeListener(listener);
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
-    }
-    fs::path file() const { return dir / "settings.json"; }
-
-    fs::path root;
-    fs::path dir;
-    std::vector<std::string> warnings;
-    int listener = 0;
-};
+class SettingsStoreTest : public SaveFolderFixture {};
 
 TEST_F(SettingsStoreTest, ValuesSurviveAReopenInASortedReadableFile) {
     SettingsStore store;
