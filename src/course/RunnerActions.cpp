@@ -18,7 +18,6 @@ namespace {
 
 constexpr float kJumpImpulse = 350.0f;
 constexpr float kSlideSeconds = 1.5f;
-constexpr float kTurnWindow = 0.5f;
 constexpr float kKnockBack = 3.0f;
 
 }  // namespace
@@ -57,7 +56,7 @@ void GameController::Sliding() {
 
 void GameController::turn(turnDirection dir) {
     if (scene != GameScene::GAME) return;
-    turnTime = kTurnWindow;
+    turnTime = TURN_WINDOW;
     turnDir = dir;
 }
 

@@ -27,11 +27,12 @@ constexpr int kPointerId = 9;
 // What the pilot knows of the runner, as a player learns it by playing.
 constexpr float kJumpImpulse = 350.0f;
 constexpr float kSlideTime = 1.5f;
-constexpr float kTurnWindow = 0.5f;
-constexpr float kTiltReach = 1.2f;   // how far tilting shifts the figure either way
+// The game's own steering figures, so the pilot follows any change to them.
+constexpr float kTurnWindow = GameController::TURN_WINDOW;
+constexpr float kTiltReach = GameController::SIDE_LIMIT;
 constexpr float kFullTilt = 1.0f;    // the accelerometer reading of a firm tilt
-constexpr float kTiltRate = 10.0f;   // metres a second per unit of tilt
-constexpr float kLeastTilt = 0.15f;  // just past the dead zone
+constexpr float kTiltRate = GameController::TILT_GAIN;
+constexpr float kLeastTilt = GameController::TILT_DEAD_ZONE + 0.05f;  // just past the dead zone
 constexpr float kFigureHeight = 1.7f;
 
 // Room kept around things, in metres, and how far ahead, in seconds, the

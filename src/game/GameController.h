@@ -75,6 +75,13 @@ public:
     static constexpr float SPEED_NORMAL = 10.0f;
     static constexpr float SPEED_BOOST = 20.0f;
     static constexpr int saveVersion = 1;
+    // How long a turn request stands, and the tilt steering: readings inside
+    // the dead zone count as level, the figure moves TILT_GAIN metres a second
+    // per unit of tilt and stays within SIDE_LIMIT of the path.
+    static constexpr float TURN_WINDOW = 0.5f;
+    static constexpr float TILT_DEAD_ZONE = 0.1f;
+    static constexpr float TILT_GAIN = 10.0f;
+    static constexpr float SIDE_LIMIT = 1.2f;
 
     static GameController* instance;
 

@@ -27,9 +27,6 @@ namespace {
 constexpr float kKnockBack = 3.0f;
 constexpr float kFallRecovery = 0.5f;
 constexpr float kAirborneLimit = 3.0f;
-constexpr float kTiltDeadZone = 0.1f;
-constexpr float kTiltGain = 10.0f;
-constexpr float kSideLimit = 1.2f;
 
 // Distance left to the goal when a tutorial runner is put back, by the last
 // prompt reached; other steps keep the distance as it is.
@@ -139,9 +136,9 @@ void GameController::tickGame() {
     invincibilityCountdown();
 
     accel = engine::device::acceleration();
-    if (accel.x >= -kTiltDeadZone && accel.x <= kTiltDeadZone) accel.x = 0.0f;
+    if (accel.x >= -TILT_DEAD_ZONE && accel.x <= TILT_DEAD_ZONE) accel.x = 0.0f;
     const engine::Vec3 local = character.localPosition();
-    const float x = std::clamp(local.x + dt * accel.x * kTiltGain, -kSideLimit, kSideLimit);
+    const float x = std::clamp(local.x + dt * accel.x * TILT_GAIN, -SIDE_LIMIT, SIDE_LIMIT);
     character.setLocalPosition({x, local.y, local.z});
 
     if (turnTime > 0.0f) {
