@@ -25,16 +25,25 @@ std::vector<std::string> sounds(const nlohmann::json& frame) {
     return found;
 }
 
+bool atCorner(const HeadlessRun& run, long at) {
+    return run.findEvent({{"message", "CornerLeft"}}, at) == at || run.findEvent({{"message", "CornerRight"}}, at) == at;
+}
+
+// The course is drawn at random: the plays below clear every hazard but the
+// kind they are about, so they hold for any seed's order of pieces.
+const AccidentFilter kAllButCorners = [](const HeadlessRun& run, long at) { return !atCorner(run, at); };
+const AccidentFilter kFalls = [](const HeadlessRun& run, long at) { return run.game(at)["scene"] == "FALL1"; };
+
 }  // namespace
 
 TEST(Accident, MissedCornerCostsALifeAndKnocksTheRunnerBack) {
-    const Played played = playOnce("10 click Window1\n", kEasy);
+    const Played played = playThrough("10 click Window1\n", kEasy, 40, kAllButCorners);
     ASSERT_EQ(played.failure, "");
     const HeadlessRun& run = played.run;
     const long hit = firstAccident(run);
     ASSERT_GT(hit, 0);
     EXPECT_EQ(run.game(hit)["scene"], "HITWALL1");
-    EXPECT_EQ(run.findEvent({{"message", "CornerLeft"}}, hit), hit);
+    EXPECT_TRUE(atCorner(run, hit));
     EXPECT_EQ(sounds(run.frames[hit]), (std::vector<std::string>{"impact", "damage"}));
     EXPECT_EQ(run.findEvent({{"trigger", "HitWall"}}, hit), hit);
     EXPECT_EQ(run.game(hit - 1)["life"], 3);
@@ -67,30 +76,29 @@ TEST(Accident, MissedCornerCostsALifeAndKnocksTheRunnerBack) {
 }
 
 TEST(Accident, LastLifeInATimedStageEndsAtTheTitleWithTheRecordsUntouched) {
-    // Without input the third accident would be the gap; jumped, the third is a corner.
-    const Played unplayed = playOnce("10 click Window1\n", {kEasy.settings, kEasy.seed, 2200});
-    ASSERT_EQ(unplayed.failure, "");
-    long fall = -1;
-    for (long f = firstAccident(unplayed.run); f >= 0; f = firstAccident(unplayed.run, f + 1))
-        if (unplayed.run.game(f)["scene"] == "FALL1") fall = f;
-    ASSERT_GT(fall, 0);
-    const std::string script = "10 click Window1\n" + inputAvoiding(unplayed.run, fall) + "\n";
-    const Played played = playOnce(script, {kEasy.settings, kEasy.seed, 3200});
+    // Every gap is jumped, so each knock-back is a wall or a missed corner.
+    const Played played = playThrough("10 click Window1\n", {kEasy.settings, kEasy.seed, 5000}, 40, kFalls);
     ASSERT_EQ(played.failure, "");
     const HeadlessRun& run = played.run;
 
+    // Hearts on the way may give lives back, so the count of knock-backs is
+    // not fixed: each costs one life, and the one that takes the last ends it.
     std::vector<long> hits;
     for (long f = firstAccident(run); f >= 0; f = firstAccident(run, f + 1)) hits.push_back(f);
-    ASSERT_EQ(hits.size(), 3u);
-    for (long f : hits) EXPECT_EQ(run.game(f)["scene"], "HITWALL1") << f;
-    EXPECT_EQ(run.game(hits[2])["life"], 0);
+    ASSERT_GE(hits.size(), 3u);
+    for (long f : hits) {
+        EXPECT_EQ(run.game(f)["scene"], "HITWALL1") << f;
+        EXPECT_EQ(run.game(f)["life"].get<int>(), run.game(f - 1)["life"].get<int>() - 1) << f;
+    }
+    const long last = hits.back();
+    EXPECT_EQ(run.game(last)["life"], 0);
 
     float knockBack = 3.0f;
-    const long over = hits[2] + countDown(knockBack, 0.0f);
+    const long over = last + countDown(knockBack, 0.0f);
     EXPECT_EQ(run.game(over)["scene"], "HITWALL2");
-    EXPECT_EQ(run.findEvent({{"trigger", "GameOver"}}, hits[2]), over);
-    EXPECT_EQ(run.findEvent({{"sound", "gameover"}}, hits[2]), over);
-    EXPECT_EQ(run.findEvent({{"music", "stop"}}, hits[2]), over);
+    EXPECT_EQ(run.findEvent({{"trigger", "GameOver"}}, last), over);
+    EXPECT_EQ(run.findEvent({{"sound", "gameover"}}, last), over);
+    EXPECT_EQ(run.findEvent({{"music", "stop"}}, last), over);
 
     float wait = 3.0f;
     const long fading = over + countDown(wait, 0.0f);

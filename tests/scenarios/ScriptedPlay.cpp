@@ -70,7 +70,12 @@ Played playOnce(const std::string& script, const PlaySetup& setup) {
     return played;
 }
 
-Played playThrough(const std::string& script, const PlaySetup& setup, int maxInputs) {
+Played playThrough(const std::string& script, const PlaySetup& setup, int maxInputs, const AccidentFilter& avoid) {
+    const auto firstToAvoid = [&avoid](const HeadlessRun& run) {
+        long at = firstAccident(run);
+        while (at >= 0 && avoid && !avoid(run, at)) at = firstAccident(run, static_cast<std::size_t>(at) + 1);
+        return at;
+    };
     std::vector<std::string> learned;
     long previous = -1;   // the accident the last input was added for
     int attempt = 0;      // which try of that input is in the script
@@ -79,7 +84,7 @@ Played playThrough(const std::string& script, const PlaySetup& setup, int maxInp
         Played played = playOnce(joined(script, learned), setup);
         played.learned = learned;
         if (!played.failure.empty()) return played;
-        const long at = firstAccident(played.run);
+        const long at = firstToAvoid(played.run);
         if (at < 0) return played;
         if (at <= previous) {
             // The last input did not help: try it another way, in the run it was learned from.

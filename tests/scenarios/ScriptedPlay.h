@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,16 @@ std::string savedSettings(int unlock);
 // Runs `script` once from a fresh save folder.
 Played playOnce(const std::string& script, const PlaySetup& setup);
 
-// Runs `script`; while the run holds an accident, adds the input that avoids
-// the first one and runs again. An input that does not move the first
-// accident later is tried at other leads; the play fails when none does, or
-// when more than `maxInputs` inputs were needed.
-Played playThrough(const std::string& script, const PlaySetup& setup, int maxInputs = 40);
+// Whether the accident on frame `at` of `run` is one the play should avoid.
+using AccidentFilter = std::function<bool(const HeadlessRun& run, long at)>;
+
+// Runs `script`; while the run holds an accident that `avoid` picks (by
+// default every one), adds the input that avoids the first such and runs
+// again. An input that does not move that accident later is tried at other
+// leads; the play fails when none does, or when more than `maxInputs` inputs
+// were needed.
+Played playThrough(const std::string& script, const PlaySetup& setup, int maxInputs = 40,
+                   const AccidentFilter& avoid = {});
 
 // The script line that avoids the accident on frame `at` of `run`: a swipe
 // toward the corner, a slide before the bar, else a jump (a gap or a block).
