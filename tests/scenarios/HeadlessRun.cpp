@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +14,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One scratch folder per test process, made by mkdtemp so that it is new even
+// when the process id of an earlier run comes round again (a reused folder
+// would hand a "first launch" the save file of some older test), and removed
+// when the process ends.
+struct ScratchRoot {
+    fs::path path;
+    ScratchRoot() {
+        std::string pattern = (fs::temp_directory_path() / "swiperun-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror(("swiperun tests: cannot make " + pattern).c_str());
+            std::abort();
+        }
+        path = pattern;
+    }
+    ~ScratchRoot() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+const fs::path& scratchRoot() {
+    static const ScratchRoot root;
+    return root.path;
+}
+
 fs::path uniquePath(const std::string& stem) {
     static std::atomic<int> counter{0};
-    return fs::temp_directory_path() /
-           ("swiperun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + stem);
+    return scratchRoot() / (std::to_string(counter++) + "-" + stem);
 }
 
 std::string quote(const std::string& s) {
@@ -66,7 +91,11 @@ HeadlessRun runHeadless(const std::string& scriptText, const std::vector<std::st
         std::ofstream(script) << scriptText;
         command += " --script " + quote(script.string());
     }
-    for (const std::string& a : args) command += " " + quote(a);
+    // Appended in two steps: GCC 12 warns falsely (-Wrestrict) on " " + a string here.
+    for (const std::string& a : args) {
+        command += ' ';
+        command += quote(a);
+    }
     command += " 2>" + quote(errors.string());
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

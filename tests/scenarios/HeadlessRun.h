@@ -20,7 +20,8 @@ struct HeadlessRun {
     long findState(const std::string& key, const nlohmann::json& value, std::size_t from = 0) const;
 };
 
-// A fresh, empty save folder under the system's temporary folder.
+// A fresh, empty save folder under the test process's scratch folder, which
+// goes when the process ends.
 std::string freshSaveDir();
 
 // Runs `swiperun --headless --trace FILE ARGS...` with the script text written
