@@ -40,14 +40,14 @@ float clipTime(const AnimClip& clip, bool loop, double time) {
 }  // namespace
 
 void FieldCodec<ControllerFile>::read(const nlohmann::json& j, ControllerFile& out, FieldReader& r) {
-    const char* expected = "the name of a controller file under the asset folder, such as \"anim/runner.json\"";
+    const std::string expected = "the name of a controller file under the asset folder, such as \"anim/runner.json\"";
     if (!j.is_string() || j.get_ref<const std::string&>().empty()) r.fail(expected);
     out.name = j.get<std::string>();
-    if (!AnimController::isAssetName(out.name)) r.fail(std::string(expected) + ", inside that folder");
+    if (!AnimController::isAssetName(out.name)) r.fail(expected + ", inside that folder");
     const std::filesystem::path full = data::assetRoot() / out.name;
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(full, ignored))
-        r.fail(std::string(expected) + " (there is no file " + full.string() + ")");
+        r.fail(expected + " (there is no file " + full.string() + ")");
     out.data = r.self().scene()->extension<AnimationSystem>().controller(out.name);
     // The bones exist once every object of the file does.
     std::shared_ptr<const AnimController> controller = out.data;
