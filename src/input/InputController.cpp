@@ -113,7 +113,7 @@ void InputController::On_Swipe(const engine::GestureRecord& gesture) {
         return;
     }
     const engine::Vec2 v = gesture.position - gesture.startPosition;
-    engine::log::info("Swipe:" + engine::toText(v));
+    logSwipe("Swipe:", v);
     if (std::abs(v.x) > std::abs(v.y)) requestTurn(v.x);
     m_swipeX = v.x;
     m_swipeY = v.y;
@@ -123,7 +123,7 @@ void InputController::On_SwipeEnd(const engine::GestureRecord& gesture) {
     GameController* g = controller();
     if (!g || g->isPause) return;
     const engine::Vec2 v = gesture.position - gesture.startPosition;
-    engine::log::info("Swipe End:" + engine::toText(v));
+    logSwipe("Swipe End:", v);
     if (std::abs(v.x) > std::abs(v.y)) {
         requestTurn(v.x);
     } else if (v.y < -swipeSense) {
@@ -147,6 +147,12 @@ void InputController::On_LongTapEnd(const engine::GestureRecord&) {}
 void InputController::On_DragStart(const engine::GestureRecord&) {}
 void InputController::On_Drag(const engine::GestureRecord&) {}
 void InputController::On_DragEnd(const engine::GestureRecord&) {}
+void InputController::logSwipe(std::string_view prefix, engine::Vec2 movement) {
+    logLine_.assign(prefix);
+    engine::appendText(logLine_, movement);
+    engine::log::info(logLine_);
+}
+
 void InputController::On_SwipeStart(const engine::GestureRecord&) {}
 void InputController::On_TouchStart2Fingers(const engine::GestureRecord&) {}
 void InputController::On_TouchDown2Fingers(const engine::GestureRecord&) {}

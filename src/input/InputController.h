@@ -7,6 +7,8 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 class GameController;
@@ -69,6 +71,8 @@ private:
     void requestTurn(float x);
     void subscribeAll();
     void unsubscribeAll();
+    void logSwipe(std::string_view prefix, engine::Vec2 movement);
 
     std::vector<int> subscriptions_;
+    std::string logLine_;  // swipe lines come many times a second: one buffer for all
 };

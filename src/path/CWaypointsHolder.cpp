@@ -4,15 +4,30 @@
 
 void CWaypointsHolder::initialize() { gatherWaypoints(); }
 
+// A piece copied at a hand-over gathers its path in that frame, while its
+// objects are being switched on, rather than in the next one.
+void CWaypointsHolder::onEnabled() { gatherWaypoints(); }
+
 void CWaypointsHolder::gatherWaypoints() {
     if (!waypoints.empty()) return;
     const engine::SceneObject self = object();
-    waypoints.resize(self.childCount());
-    const std::vector<CWaypoint*> found = self.behavioursInChildren<CWaypoint>();
     // The list has one slot per direct child; waypoints beyond that (nested
     // deeper than one per child) have no slot and are left out.
-    const std::size_t n = std::min(found.size(), waypoints.size());
-    for (std::size_t i = 0; i < n; ++i) waypoints[i] = engine::Ref<CWaypoint>(found[i]);
+    waypoints.resize(self.childCount());
+    std::size_t filled = 0;
+    collectWaypoints(self, filled);
+}
+
+// Depth first in sibling order, leaving out switched-off branches.
+void CWaypointsHolder::collectWaypoints(engine::SceneObject from, std::size_t& filled) {
+    if (filled == waypoints.size() || !from.activeSelf()) return;
+    for (engine::Behaviour* b : from.behaviours()) {
+        if (auto* waypoint = dynamic_cast<CWaypoint*>(b)) {
+            waypoints[filled++] = engine::Ref<CWaypoint>(waypoint);
+            if (filled == waypoints.size()) return;
+        }
+    }
+    for (std::size_t i = 0; i < from.childCount(); ++i) collectWaypoints(from.childAt(i), filled);
 }
 
 void CWaypointsHolder::drawDebugGizmos() {

@@ -15,6 +15,7 @@ public:
     bool colorizeWaypoints = true;
 
     void initialize() override;
+    void onEnabled() override;
 
     // Fills an empty list from the waypoints below the holder; a filled list
     // stays as it is. A follower handed a path that has not started yet (a
@@ -29,4 +30,7 @@ public:
     int count() const { return static_cast<int>(waypoints.size()); }
     // The waypoint in slot i, or null for an empty slot or an index out of range.
     CWaypoint* at(int i) const;
+
+private:
+    void collectWaypoints(engine::SceneObject from, std::size_t& filled);
 };

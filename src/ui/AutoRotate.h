@@ -6,6 +6,7 @@
 
 class AutoRotate : public engine::BehaviourOf<AutoRotate> {
 public:
+    static constexpr bool kReusableCopy = true;  // effect copies are kept and reused
     engine::Vec3 rotateValue{0.0f, 0.0f, 0.0f};  // degrees per second about x, y, z
 
     void tick() override;

@@ -1,6 +1,10 @@
 #include "RunnerFixture.h"
 
 #include "course/ItemBehaviour.h"
+#include "support/AllocationCounter.h"
+#include "ui/AutoRotate.h"
+
+#include "engine/scene/SelfDestruct.h"
 
 namespace {
 
@@ -91,6 +95,31 @@ TEST_F(ItemBehaviourTest, OnlyTheCharacterByNameCollects) {
     coin.onTriggerEnter(contactWith(namesake));
     EXPECT_EQ(gc->coins, 3);
     EXPECT_FALSE(item.activeSelf());
+}
+
+// Coins come many a second: once a sparkle has ended, the next one is that
+// copy again, and a pickup costs no allocation at all.
+TEST_F(ItemBehaviourTest, PickupAfterASparkleEndedAllocatesNothing) {
+    gc->soundList[6] = {"coin"};  // a clip the sound bank has: a missing one is warned about
+    effectTemplate.addBehaviour<engine::SelfDestruct>().lifetime = 0.05f;
+    scene.createObject("Glint", effectTemplate).addBehaviour<AutoRotate>().rotateValue = {0.0f, 90.0f, 0.0f};
+    pickup(ItemTypes::coin, 1.0f).onTriggerEnter(contactWith(character));
+    const engine::SceneObject firstSparkle = effectCopy();
+    ASSERT_TRUE(firstSparkle);
+    frames(8);
+    ASSERT_FALSE(firstSparkle);
+
+    ItemBehaviour& second = pickup(ItemTypes::coin, 1.0f);
+    // The trace keeps every event as data of its own; it is a test aid here.
+    engine::trace::setEnabled(false);
+    const long before = benchAllocationCount();
+    second.onTriggerEnter(contactWith(character));
+    const long allocated = benchAllocationCount() - before;
+    EXPECT_EQ(allocated, 0);
+    EXPECT_EQ(gc->coins, 2);
+    const engine::SceneObject sparkle = effectCopy();
+    ASSERT_TRUE(sparkle);
+    EXPECT_TRUE(engine::math::nearlyEqual(sparkle.position(), {10.0f, 1.0f, 2.0f}));
 }
 
 TEST_F(ItemBehaviourTest, ShortSceneDataCostsTheEffectNotTheGame) {

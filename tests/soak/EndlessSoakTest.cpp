@@ -1,7 +1,8 @@
 // Long endless runs of the whole game played by the pilot, with a few missed
 // actions so that accidents, results and fresh runs come round again and
 // again. Nothing may pile up: the course keeps at most three pieces, effect
-// copies go away, every other object lives exactly as long as the scene, the
+// copies end within their lifetime (the scene keeps a bounded few switched
+// off for reuse), every other object lives exactly as long as the scene, the
 // resident memory stays level and the log carries no warning but the game's
 // own diagnostics.
 //
@@ -82,8 +83,9 @@ struct Census {
     std::size_t total = 0;
     std::vector<SceneObject> pieces;  // top-level copies of course pieces
     std::size_t pieceObjects = 0;
-    std::vector<SceneObject> effects;  // copies that remove themselves
-    std::size_t effectObjects = 0;
+    std::vector<SceneObject> effects;  // active copies that remove themselves
+    std::size_t kept = 0;              // effect copies switched off for reuse
+    std::size_t effectObjects = 0;     // both kinds, with everything below them
 
     std::size_t lasting() const { return total - pieceObjects - effectObjects; }
 };
@@ -91,7 +93,8 @@ struct Census {
 // Effect copies are found wherever they hang: a hit burst rides on the runner.
 void gatherEffects(SceneObject object, Census& c) {
     if (object.behaviour<engine::SelfDestruct>()) {
-        c.effects.push_back(object);
+        if (object.activeInHierarchy()) c.effects.push_back(object);
+        else if (object.scene()->isKept(object)) ++c.kept;
         c.effectObjects += subtreeSize(object);
         return;
     }
@@ -218,19 +221,28 @@ TEST_P(EndlessSoakTest, NothingPilesUpOverALongRun) {
                           << census.lasting() << " at frame " << frame << " (" << describeRoots(scene) << ")";
             failed = true;
         }
-        // An effect copy removes itself within its lifetime; a few seconds of
-        // game time is far past any of them.
-        std::erase_if(effectBirth, [](const auto& e) { return !e.first; });
+        // An effect copy ends within its lifetime (on game time, as it
+        // counts), give or take a frame; a reused copy comes back with a new
+        // handle and so counts afresh.
+        std::erase_if(effectBirth, [](const auto& e) { return !e.first || !e.first.activeInHierarchy(); });
         const float now = engine::time::now();
         for (SceneObject effect : census.effects) {
             auto seen = std::find_if(effectBirth.begin(), effectBirth.end(),
                                      [&](const auto& e) { return e.first == effect; });
+            const float lifetime = effect.behaviour<engine::SelfDestruct>()->lifetime;
             if (seen == effectBirth.end()) {
                 effectBirth.emplace_back(effect, now);
-            } else if (now - seen->second > 5.0f) {
-                ADD_FAILURE() << effect.name() << " outlived its time, at frame " << frame;
+            } else if (now - seen->second > lifetime + kFrame) {
+                ADD_FAILURE() << effect.name() << " outlived its lifetime of " << lifetime << " s, at frame " << frame;
                 failed = true;
             }
+        }
+        // Kept copies are bounded per effect template.
+        const std::size_t keptBound = gc->effects.size() * engine::Scene::kKeptPerSource;
+        if (census.kept > keptBound || scene.keptCopyCount() > keptBound) {
+            ADD_FAILURE() << census.kept << " effect copies kept (the scene counts " << scene.keptCopyCount()
+                          << ") against at most " << keptBound << ", at frame " << frame;
+            failed = true;
         }
     }
     ASSERT_FALSE(failed);

@@ -52,6 +52,7 @@ struct FieldCodec<ControllerFile> {
 
 class Animator : public BehaviourOf<Animator> {
 public:
+    static constexpr bool kReusableCopy = true;  // effect copies are kept and reused
     ControllerFile controller;
 
     // Loads `name` (under the asset folder) through the scene's cache. The

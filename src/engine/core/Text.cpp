@@ -1,5 +1,6 @@
 #include "engine/core/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -15,9 +16,15 @@ std::string toText(float value) {
 }
 
 std::string toText(Vec2 value) {
+    std::string text;
+    appendText(text, value);
+    return text;
+}
+
+void appendText(std::string& out, Vec2 value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "(%.1f, %.1f)", value.x, value.y);
-    return buffer;
+    const int length = std::snprintf(buffer, sizeof buffer, "(%.1f, %.1f)", value.x, value.y);
+    if (length > 0) out.append(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
 }
 
 std::string toText(Vec3 value) {

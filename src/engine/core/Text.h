@@ -12,5 +12,7 @@ std::string toText(int value);
 std::string toText(float value);        // shortest form that reads back the same: 0.5, 3, 1e-05
 std::string toText(Vec2 value);         // "(1.0, -2.5)": one decimal each
 std::string toText(Vec3 value);         // "(1.0, -2.5, 0.0)"
+// The same text added to `out`: a line built often can reuse its buffer.
+void appendText(std::string& out, Vec2 value);
 
 }  // namespace engine

@@ -82,6 +82,7 @@ struct FieldCodec<Material> {
 // Each renderer owns its material: changing one renderer's changes no other.
 class MeshRenderer : public BehaviourOf<MeshRenderer> {
 public:
+    static constexpr bool kReusableCopy = true;  // effect copies are kept and reused
     MeshShape mesh = MeshShape::Box;
     Material material;
     bool castShadow = false;  // a soft round shadow under the object

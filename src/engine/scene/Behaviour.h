@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -55,6 +56,12 @@ public:
     // walks the fields that the type registry knows.
     virtual void remapReferences(const ObjectRemap& remap);
 
+    // A copy that the scene keeps for reuse is brought back to its
+    // template's data this way instead of being cloned again; behaviours
+    // that cannot be assigned say so, and their copies are never kept.
+    virtual bool restartable() const { return false; }
+    virtual void restartFrom(const Behaviour& original) { (void)original; }
+
     SceneObject object() const { return object_; }
     Scene& scene() const { return *object_.scene(); }
     bool initialized() const { return initialized_; }
@@ -64,7 +71,8 @@ protected:
     Behaviour() = default;
     // Copies are made only by clone(); the life-cycle state starts afresh.
     Behaviour(const Behaviour&) {}
-    Behaviour& operator=(const Behaviour&) = delete;
+    // Assignment takes the data only: object and life-cycle state stay.
+    Behaviour& operator=(const Behaviour&) { return *this; }
 
     // Answers `name` from a small table of operations without arguments.
     template <class T>
@@ -95,6 +103,21 @@ class BehaviourOf : public Behaviour {
 public:
     std::unique_ptr<Behaviour> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    bool restartable() const override { return reusable(); }
+    void restartFrom(const Behaviour& original) override {
+        if constexpr (reusable()) static_cast<Derived&>(*this) = static_cast<const Derived&>(original);
+    }
+
+private:
+    // A type whose copy is its plain data, so that assigning the template's
+    // data restarts a copy as cloning would, says so with
+    // `static constexpr bool kReusableCopy = true;`.
+    static constexpr bool reusable() {
+        if constexpr (requires { Derived::kReusableCopy; })
+            return Derived::kReusableCopy && std::is_copy_assignable_v<Derived>;
+        else
+            return false;
     }
 };
 

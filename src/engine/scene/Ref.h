@@ -12,6 +12,8 @@ namespace engine {
 class ObjectRemap {
 public:
     void add(SceneObject from, SceneObject to) { pairs_.push_back({from, to}); }
+    void clear() { pairs_.clear(); }
+    void reserve(std::size_t count) { pairs_.reserve(count); }
     void seal() {
         std::sort(pairs_.begin(), pairs_.end(),
                   [](const Pair& a, const Pair& b) { return a.from.index() < b.from.index(); });

@@ -3,6 +3,7 @@
 #include "engine/core/Trace.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace engine {
 
@@ -98,16 +99,19 @@ void Scene::startPending() {
     // start in the same pass, but a bound stops a runaway chain.
     for (int round = 0; round < 16 && (!pendingStart_.empty() || !awaitingInit_.empty()); ++round) {
         enablePending();
-        std::vector<Behaviour*> batch;
-        batch.swap(awaitingInit_);
-        std::sort(batch.begin(), batch.end(),
+        // The two lists trade storage, so neither is reallocated frame after frame.
+        initBatch_.clear();
+        initBatch_.swap(awaitingInit_);
+        std::sort(initBatch_.begin(), initBatch_.end(),
                   [](const Behaviour* a, const Behaviour* b) { return a->sequence_ < b->sequence_; });
-        for (Behaviour* b : batch) {
+        for (std::size_t i = 0; i < initBatch_.size(); ++i) {
+            Behaviour* b = initBatch_[i];
             if (b->dead_ || b->initialized_ || !b->enabled_) continue;
             b->initialized_ = true;
             b->initialize();
         }
     }
+    initBatch_.clear();
 }
 
 void Scene::tickAll() {
@@ -127,19 +131,30 @@ void Scene::forEachActiveBehaviour(const std::function<void(Behaviour&)>& visit)
 void Scene::refreshActive(std::uint32_t index, bool parentActive) {
     Record& r = records_[index];
     const bool active = parentActive && r.activeSelf && !r.isTemplate;
+    // The lists are walked as they were on entry (a callback may switch
+    // things, add behaviours or move children), copied onto shared scratch
+    // stacks that nested calls grow and shrink back.
     if (active != r.activeInHierarchy) {
         r.activeInHierarchy = active;
-        // Copies: a callback may switch things or add behaviours.
-        const std::vector<Behaviour*> list = r.behaviours;
-        for (Behaviour* b : list) {
+        const std::size_t base = behaviourScratch_.size();
+        behaviourScratch_.insert(behaviourScratch_.end(), r.behaviours.begin(), r.behaviours.end());
+        const std::size_t end = behaviourScratch_.size();
+        for (std::size_t i = base; i < end; ++i) {
+            Behaviour* b = behaviourScratch_[i];
             if (!b->born_) continue;
             if (active) enable(*b);
             else disable(*b);
         }
+        behaviourScratch_.resize(base);
     }
-    const std::vector<std::uint32_t> children = records_[index].children;
-    for (std::uint32_t child : children)
+    const std::size_t base = childScratch_.size();
+    childScratch_.insert(childScratch_.end(), records_[index].children.begin(), records_[index].children.end());
+    const std::size_t end = childScratch_.size();
+    for (std::size_t i = base; i < end; ++i) {
+        const std::uint32_t child = childScratch_[i];
         if (records_[child].alive) refreshActive(child, records_[index].activeInHierarchy);
+    }
+    childScratch_.resize(base);
 }
 
 void Scene::setActive(SceneObject object, bool active) {
@@ -198,6 +213,7 @@ void Scene::copySubtree(std::uint32_t source, std::uint32_t parent, ObjectRemap&
 
 SceneObject Scene::instantiate(SceneObject source) {
     if (!source) return {};
+    if (SceneObject reused = reuseKept(source)) return reused;
     const Vec3 worldPosition = source.position();
     const Quat worldRotation = source.rotation();
     ObjectRemap remap;
@@ -210,6 +226,8 @@ SceneObject Scene::instantiate(SceneObject source) {
     r.name += "(Clone)";
     r.localPosition = worldPosition;
     r.localRotation = worldRotation;
+    r.origin = source.index();
+    r.originGeneration = source.generation();
     for (auto& [original, copy] : copies) {
         copy->born_ = true;
         copy->remapReferences(remap);
@@ -219,6 +237,145 @@ SceneObject Scene::instantiate(SceneObject source) {
     records_[root.index()].activeInHierarchy = false;
     refreshActive(root.index(), true);
     return root;
+}
+
+SceneObject Scene::reuseKept(SceneObject source) {
+    auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptCopy& k) {
+        return k.source == source.index() && k.sourceGeneration == source.generation();
+    });
+    if (it == kept_.end()) return {};
+    const std::uint32_t root = it->root;
+    kept_.erase(it);
+    if (!sameShape(source.index(), root)) {
+        // The template changed since: this copy is of no use any more.
+        destroy(handle(root));
+        return {};
+    }
+    // Back to the template's data, object by object and behaviour by
+    // behaviour, as the copy made from it would start; handles seen while
+    // it was kept do not reach the new copy.
+    renewHandles(root);
+    reuseRemap_.clear();
+    restoreRecords(source.index(), root);
+    reuseRemap_.seal();
+    Record& r = records_[root];
+    r.kept = false;
+    r.name += "(Clone)";
+    r.localPosition = source.position();
+    r.localRotation = source.rotation();
+    restoreBehaviours(source.index(), root, false);
+    restoreBehaviours(source.index(), root, true);
+    refreshActive(root, true);
+    return handle(root);
+}
+
+void Scene::restoreRecords(std::uint32_t source, std::uint32_t copy) {
+    {
+        const Record& from = records_[source];
+        Record& to = records_[copy];
+        to.name = from.name;
+        to.tag = from.tag;
+        to.layer = from.layer;
+        to.alpha = from.alpha;
+        to.activeSelf = from.activeSelf;
+        to.activeInHierarchy = false;
+        to.localPosition = from.localPosition;
+        to.localRotation = from.localRotation;
+        to.localScale = from.localScale;
+    }
+    reuseRemap_.add(handle(source), handle(copy));
+    for (std::size_t i = 0; i < records_[source].children.size(); ++i)
+        restoreRecords(records_[source].children[i], records_[copy].children[i]);
+}
+
+void Scene::restoreBehaviours(std::uint32_t source, std::uint32_t copy, bool remap) {
+    // First every behaviour takes its data, then references are pointed
+    // into the copy, as for a fresh copy.
+    for (std::size_t i = 0; i < records_[copy].behaviours.size(); ++i) {
+        Behaviour* b = records_[copy].behaviours[i];
+        if (remap) {
+            b->remapReferences(reuseRemap_);
+            continue;
+        }
+        b->restartFrom(*records_[source].behaviours[i]);
+        b->born_ = true;
+        b->enabled_ = false;
+        b->initialized_ = false;
+        b->dead_ = false;
+        b->sequence_ = nextSequence_++;
+    }
+    for (std::size_t i = 0; i < records_[source].children.size(); ++i)
+        restoreBehaviours(records_[source].children[i], records_[copy].children[i], remap);
+}
+
+bool Scene::sameShape(std::uint32_t source, std::uint32_t copy) const {
+    const Record& from = records_[source];
+    const Record& to = records_[copy];
+    if (from.children.size() != to.children.size() || from.behaviours.size() != to.behaviours.size()) return false;
+    for (std::size_t i = 0; i < from.behaviours.size(); ++i) {
+        const Behaviour* a = from.behaviours[i];
+        const Behaviour* b = to.behaviours[i];
+        if (typeid(*a) != typeid(*b) || !b->restartable()) return false;
+    }
+    for (std::size_t i = 0; i < from.children.size(); ++i)
+        if (!sameShape(from.children[i], to.children[i])) return false;
+    return true;
+}
+
+bool Scene::isKept(SceneObject object) const { return object && records_[object.index()].kept; }
+
+void Scene::recycle(SceneObject object) {
+    if (!object || records_[object.index()].pendingDestroy) return;
+    pendingRecycle_.push_back(object);
+}
+
+bool Scene::park(std::uint32_t index) {
+    const Record& r = records_[index];
+    if (r.kept || r.origin == kNone || !isAlive(r.origin, r.originGeneration) || !sameShape(r.origin, index))
+        return false;
+    const std::uint32_t source = r.origin;
+    const std::uint32_t sourceGeneration = r.originGeneration;
+    const auto sameSource = [&](const KeptCopy& k) {
+        return k.source == source && k.sourceGeneration == sourceGeneration;
+    };
+    if (static_cast<std::size_t>(std::count_if(kept_.begin(), kept_.end(), sameSource)) >= kKeptPerSource)
+        return false;
+    // Switched off where it is, so that onDisabled sees it as it was.
+    const std::uint32_t generation = r.generation;
+    setActive(handle(index), false);
+    if (!isAlive(index, generation) || records_[index].pendingDestroy || !sameShape(source, index)) return false;
+    Record& parked = records_[index];
+    if (parked.parent != kNone) std::erase(records_[parked.parent].children, index);
+    parked.parent = kNone;
+    parked.kept = true;
+    renewHandles(index);
+    kept_.push_back({source, sourceGeneration, index});
+    // Room for the reuse now, while things are put away.
+    reuseRemap_.reserve(subtreeSize(index));
+    return true;
+}
+
+std::size_t Scene::subtreeSize(std::uint32_t index) const {
+    std::size_t n = 1;
+    for (std::uint32_t child : records_[index].children) n += subtreeSize(child);
+    return n;
+}
+
+void Scene::renewHandles(std::uint32_t index) {
+    Record& r = records_[index];
+    ++r.generation;
+    for (Behaviour* b : r.behaviours) b->object_ = handle(index);
+    for (std::size_t i = 0; i < records_[index].children.size(); ++i) renewHandles(records_[index].children[i]);
+}
+
+void Scene::parkRecycled() {
+    // Index loop: onDisabled may recycle more.
+    for (std::size_t i = 0; i < pendingRecycle_.size(); ++i) {
+        const SceneObject object = pendingRecycle_[i];
+        if (!object || records_[object.index()].pendingDestroy) continue;
+        if (!park(object.index())) destroy(object);
+    }
+    pendingRecycle_.clear();
 }
 
 void Scene::markDestroy(std::uint32_t index) {
@@ -232,12 +389,20 @@ void Scene::destroy(SceneObject object) {
     if (!object || records_[object.index()].pendingDestroy) return;
     markDestroy(object.index());
     pendingDestroy_.push_back(object.index());
+    // Kept copies of a template go with it.
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (kept_[i].source != object.index() || kept_[i].sourceGeneration != object.generation()) continue;
+        const std::uint32_t root = kept_[i].root;
+        markDestroy(root);
+        pendingDestroy_.push_back(root);
+    }
 }
 
 void Scene::release(std::uint32_t index) {
     const std::vector<std::uint32_t> children = records_[index].children;
     for (std::uint32_t child : children) release(child);
     Record& r = records_[index];
+    if (r.kept) std::erase_if(kept_, [index](const KeptCopy& k) { return k.root == index; });
     for (Behaviour* b : r.behaviours) b->dead_ = true;
     behavioursRemoved_ = behavioursRemoved_ || !r.behaviours.empty();
     r.alive = false;
@@ -250,19 +415,19 @@ void Scene::release(std::uint32_t index) {
 }
 
 void Scene::destroyPending() {
-    // onDestroyed may destroy more; those go in the same pass.
-    while (!pendingDestroy_.empty()) {
-        std::vector<std::uint32_t> batch;
+    // onDestroyed may destroy or recycle more; those go in the same pass.
+    // The batch lists trade storage with the queue and are kept between frames.
+    while (!pendingRecycle_.empty() || !pendingDestroy_.empty()) {
+        parkRecycled();
+        if (pendingDestroy_.empty()) continue;
+        std::vector<std::uint32_t>& batch = destroyBatch_;
+        batch.clear();
         batch.swap(pendingDestroy_);
-        std::vector<Behaviour*> going;
-        std::function<void(std::uint32_t)> collect = [&](std::uint32_t index) {
-            for (Behaviour* b : records_[index].behaviours) going.push_back(b);
-            for (std::uint32_t child : records_[index].children) collect(child);
-        };
+        going_.clear();
         for (std::uint32_t index : batch)
-            if (records_[index].alive) collect(index);
-        for (Behaviour* b : going) disable(*b);
-        for (Behaviour* b : going) b->onDestroyed();
+            if (records_[index].alive) collectGoing(index);
+        for (Behaviour* b : going_) disable(*b);
+        for (Behaviour* b : going_) b->onDestroyed();
         for (std::uint32_t index : batch) {
             if (!records_[index].alive) continue;
             const std::uint32_t parent = records_[index].parent;
@@ -291,10 +456,20 @@ SceneObject Scene::find(std::string_view name) const {
     return {};
 }
 
+void Scene::collectGoing(std::uint32_t index) {
+    for (Behaviour* b : records_[index].behaviours) going_.push_back(b);
+    for (std::uint32_t child : records_[index].children) collectGoing(child);
+}
+
+bool Scene::inTemplateOrKept(std::uint32_t index) const {
+    while (records_[index].parent != kNone) index = records_[index].parent;
+    return records_[index].isTemplate || records_[index].kept;
+}
+
 SceneObject Scene::findIncludingInactive(std::string_view name) const {
     for (std::uint32_t i = 0; i < records_.size(); ++i) {
         const Record& r = records_[i];
-        if (r.alive && r.name == name && !inTemplate(i)) return handle(i);
+        if (r.alive && r.name == name && !inTemplateOrKept(i)) return handle(i);
     }
     return {};
 }

@@ -50,10 +50,21 @@ public:
     bool isTemplate(SceneObject object) const;
 
     // A copy of `source` and everything below it, as a new top-level object
-    // named after it with "(Clone)" appended.
+    // named after it with "(Clone)" appended. A kept copy of `source` (see
+    // recycle) is taken when there is one: it comes back as a fresh copy
+    // would, with new handles, except that it keeps its place in the tick order.
     SceneObject instantiate(SceneObject source);
     // Queued: takes effect at the end of the frame, with the object's children.
     void destroy(SceneObject object);
+    // Like destroy, for short-lived copies made again and again (effects):
+    // a whole copy of a template is switched off and kept, up to
+    // kKeptPerSource per template, so the next copy costs no allocation.
+    // Handles to it go absent as if it were destroyed. Anything else, or a
+    // copy whose objects or behaviours no longer match its template, is destroyed.
+    void recycle(SceneObject object);
+    static constexpr std::size_t kKeptPerSource = 6;
+    std::size_t keptCopyCount() const { return kept_.size(); }
+    bool isKept(SceneObject object) const;
 
     // The first active object with that name.
     SceneObject find(std::string_view name) const;
@@ -115,6 +126,10 @@ public:
         Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
         Vec3 localScale{1.0f};
         std::vector<Behaviour*> behaviours;
+        // A copy's top object: the object it was copied from, for reuse.
+        std::uint32_t origin = kNone;
+        std::uint32_t originGeneration = 0;
+        bool kept = false;  // a top object switched off and waiting for reuse
     };
 
 private:
@@ -127,6 +142,22 @@ private:
     void markDestroy(std::uint32_t index);
     void release(std::uint32_t index);
     bool inTemplate(std::uint32_t index) const;
+    bool inTemplateOrKept(std::uint32_t index) const;
+    SceneObject reuseKept(SceneObject source);
+    void restoreRecords(std::uint32_t source, std::uint32_t copy);
+    void restoreBehaviours(std::uint32_t source, std::uint32_t copy, bool remap);
+    bool sameShape(std::uint32_t source, std::uint32_t copy) const;
+    bool park(std::uint32_t index);
+    void renewHandles(std::uint32_t index);
+    std::size_t subtreeSize(std::uint32_t index) const;
+    void parkRecycled();
+    void collectGoing(std::uint32_t index);
+
+    struct KeptCopy {
+        std::uint32_t source;
+        std::uint32_t sourceGeneration;
+        std::uint32_t root;
+    };
 
     std::vector<Record> records_;
     std::vector<std::uint32_t> freeList_;
@@ -134,6 +165,15 @@ private:
     std::vector<Behaviour*> pendingStart_;
     std::vector<Behaviour*> awaitingInit_;
     std::vector<std::uint32_t> pendingDestroy_;
+    std::vector<SceneObject> pendingRecycle_;
+    std::vector<KeptCopy> kept_;
+    // Working lists kept between frames so that a steady frame allocates nothing.
+    std::vector<Behaviour*> initBatch_;
+    std::vector<std::uint32_t> destroyBatch_;
+    std::vector<Behaviour*> going_;
+    std::vector<Behaviour*> behaviourScratch_;
+    std::vector<std::uint32_t> childScratch_;
+    ObjectRemap reuseRemap_;
     bool behavioursRemoved_ = false;
     std::size_t liveObjects_ = 0;
     std::uint64_t nextSequence_ = 0;

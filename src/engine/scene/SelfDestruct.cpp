@@ -10,7 +10,7 @@ void SelfDestruct::onEnabled() { elapsed_ = 0.0f; }
 
 void SelfDestruct::tick() {
     elapsed_ += time::delta();
-    if (elapsed_ >= lifetime) scene().destroy(object());
+    if (elapsed_ >= lifetime) scene().recycle(object());
 }
 
 void registerSceneTypes() { TypeRegistry::instance().add<SelfDestruct>("SelfDestruct").field("lifetime", &SelfDestruct::lifetime); }

@@ -1,5 +1,6 @@
 // Removes its object a while after it became active: effect copies (sparkles,
 // hit bursts) that nobody else removes clean up after themselves this way.
+// The scene may keep a removed copy for the next copy of the same effect.
 #pragma once
 
 #include "engine/scene/Behaviour.h"
@@ -8,6 +9,7 @@ namespace engine {
 
 class SelfDestruct : public BehaviourOf<SelfDestruct> {
 public:
+    static constexpr bool kReusableCopy = true;  // effect copies are kept and reused
     float lifetime = 1.0f;  // seconds of scaled time
 
     void onEnabled() override;
