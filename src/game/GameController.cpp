@@ -54,6 +54,9 @@ void GameController::initialize() {
     scene = GameScene::INITIALIZE;
     isPause = false;
     LoadSaveData();
+    // Effect copies made now and kept: a pickup or a knock-back in the run
+    // then reuses one instead of copying the template mid-frame.
+    for (const engine::SceneObject& effect : effects) world().stock(effect);
 }
 
 void GameController::tick() {

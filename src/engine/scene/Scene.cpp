@@ -214,6 +214,29 @@ void Scene::copySubtree(std::uint32_t source, std::uint32_t parent, ObjectRemap&
 SceneObject Scene::instantiate(SceneObject source) {
     if (!source) return {};
     if (SceneObject reused = reuseKept(source)) return reused;
+    return freshCopy(source);
+}
+
+void Scene::stock(SceneObject source, std::size_t count) {
+    if (!source || !isTemplate(source)) return;
+    count = std::min(count, kKeptPerSource);
+    while (keptCount(source.index(), source.generation()) < count) {
+        const SceneObject copy = freshCopy(source);
+        // A template whose copies cannot be kept is not stocked.
+        if (!park(copy.index())) {
+            destroy(copy);
+            return;
+        }
+    }
+}
+
+std::size_t Scene::keptCount(std::uint32_t source, std::uint32_t sourceGeneration) const {
+    return static_cast<std::size_t>(std::count_if(kept_.begin(), kept_.end(), [&](const KeptCopy& k) {
+        return k.source == source && k.sourceGeneration == sourceGeneration;
+    }));
+}
+
+SceneObject Scene::freshCopy(SceneObject source) {
     const Vec3 worldPosition = source.position();
     const Quat worldRotation = source.rotation();
     ObjectRemap remap;
@@ -335,11 +358,7 @@ bool Scene::park(std::uint32_t index) {
         return false;
     const std::uint32_t source = r.origin;
     const std::uint32_t sourceGeneration = r.originGeneration;
-    const auto sameSource = [&](const KeptCopy& k) {
-        return k.source == source && k.sourceGeneration == sourceGeneration;
-    };
-    if (static_cast<std::size_t>(std::count_if(kept_.begin(), kept_.end(), sameSource)) >= kKeptPerSource)
-        return false;
+    if (keptCount(source, sourceGeneration) >= kKeptPerSource) return false;
     // Switched off where it is, so that onDisabled sees it as it was.
     const std::uint32_t generation = r.generation;
     setActive(handle(index), false);

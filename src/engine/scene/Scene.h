@@ -63,6 +63,11 @@ public:
     // copy whose objects or behaviours no longer match its template, is destroyed.
     void recycle(SceneObject object);
     static constexpr std::size_t kKeptPerSource = 6;
+    // Makes kept copies of the template `source` until `count` of them (at
+    // most kKeptPerSource) wait, so that even the first copies made in play
+    // cost no allocation. Nothing is stocked for a template whose copies
+    // cannot be kept.
+    void stock(SceneObject source, std::size_t count = kKeptPerSource);
     std::size_t keptCopyCount() const { return kept_.size(); }
     bool isKept(SceneObject object) const;
 
@@ -144,6 +149,8 @@ private:
     bool inTemplate(std::uint32_t index) const;
     bool inTemplateOrKept(std::uint32_t index) const;
     SceneObject reuseKept(SceneObject source);
+    SceneObject freshCopy(SceneObject source);
+    std::size_t keptCount(std::uint32_t source, std::uint32_t sourceGeneration) const;
     void restoreRecords(std::uint32_t source, std::uint32_t copy);
     void restoreBehaviours(std::uint32_t source, std::uint32_t copy, bool remap);
     bool sameShape(std::uint32_t source, std::uint32_t copy) const;

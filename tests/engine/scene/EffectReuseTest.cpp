@@ -31,6 +31,11 @@ struct Wobble : BehaviourOf<Wobble> {
     }
 };
 
+// Opts out of reuse: its copies are destroyed, never kept.
+struct Counter : BehaviourOf<Counter> {
+    int count = 0;
+};
+
 // A burst like the game's effects: an animated ring, a timer and marks.
 // The clip moves the ring from x 0 to 10 over a second and then holds.
 class EffectReuseTest : public ::testing::Test {
@@ -132,6 +137,35 @@ TEST_F(EffectReuseTest, KeptCopiesAreBoundedAndGoWithTheirTemplate) {
     frame();
     EXPECT_EQ(scene.keptCopyCount(), 0u);
     EXPECT_EQ(scene.objectCount(), baseline - 2);
+}
+
+TEST_F(EffectReuseTest, StockedCopiesWaitUnseenAndStartAsFreshOnes) {
+    const SceneObject fresh = scene.instantiate(effect);
+    const std::string freshStart = describe(fresh);
+    scene.destroy(fresh);
+    frame();
+    ASSERT_EQ(scene.objectCount(), baseline);
+
+    scene.stock(effect);
+    scene.stock(effect);
+    EXPECT_EQ(scene.keptCopyCount(), Scene::kKeptPerSource);
+    EXPECT_EQ(scene.objectCount(), baseline + 2 * Scene::kKeptPerSource);
+    EXPECT_FALSE(scene.findIncludingInactive("Burst(Clone)"));
+    frame();
+    const SceneObject used = scene.instantiate(effect);
+    EXPECT_EQ(scene.keptCopyCount(), Scene::kKeptPerSource - 1);
+    EXPECT_EQ(describe(used), freshStart);
+
+    // Neither a plain object nor a template whose copies cannot be kept is stocked.
+    const SceneObject plain = scene.createObject("Plain");
+    SceneObject counter = scene.createTemplate("Counter");
+    counter.addBehaviour<Counter>();
+    const std::size_t before = scene.objectCount();
+    scene.stock(plain);
+    scene.stock(counter);
+    frame();
+    EXPECT_EQ(scene.keptCopyCount(), Scene::kKeptPerSource - 1);
+    EXPECT_EQ(scene.objectCount(), before);
 }
 
 struct ChangedCopy {
