@@ -181,23 +181,23 @@ void Scene::setParent(SceneObject object, SceneObject parent, bool keepWorldPose
     refreshActive(object.index(), parent ? records_[parent.index()].activeInHierarchy : true);
 }
 
+void Scene::copyRecordData(const Record& from, Record& to) {
+    to.name = from.name;
+    to.tag = from.tag;
+    to.layer = from.layer;
+    to.alpha = from.alpha;
+    to.activeSelf = from.activeSelf;
+    to.activeInHierarchy = false;  // set for the whole copy once it is complete
+    to.localPosition = from.localPosition;
+    to.localRotation = from.localRotation;
+    to.localScale = from.localScale;
+}
+
 void Scene::copySubtree(std::uint32_t source, std::uint32_t parent, ObjectRemap& remap,
                         std::vector<std::pair<Behaviour*, Behaviour*>>& copies) {
     const std::uint32_t index = allocate();
-    {
-        const Record& from = records_[source];
-        Record& to = records_[index];
-        to.name = from.name;
-        to.tag = from.tag;
-        to.layer = from.layer;
-        to.alpha = from.alpha;
-        to.activeSelf = from.activeSelf;
-        to.activeInHierarchy = false;  // set for the whole copy once it is complete
-        to.localPosition = from.localPosition;
-        to.localRotation = from.localRotation;
-        to.localScale = from.localScale;
-        to.parent = parent;
-    }
+    copyRecordData(records_[source], records_[index]);
+    records_[index].parent = parent;
     if (parent != kNone) records_[parent].children.push_back(index);
     remap.add(handle(source), handle(index));
     const std::size_t behaviourCount = records_[source].behaviours.size();
@@ -293,19 +293,7 @@ SceneObject Scene::reuseKept(SceneObject source) {
 }
 
 void Scene::restoreRecords(std::uint32_t source, std::uint32_t copy) {
-    {
-        const Record& from = records_[source];
-        Record& to = records_[copy];
-        to.name = from.name;
-        to.tag = from.tag;
-        to.layer = from.layer;
-        to.alpha = from.alpha;
-        to.activeSelf = from.activeSelf;
-        to.activeInHierarchy = false;
-        to.localPosition = from.localPosition;
-        to.localRotation = from.localRotation;
-        to.localScale = from.localScale;
-    }
+    copyRecordData(records_[source], records_[copy]);
     reuseRemap_.add(handle(source), handle(copy));
     for (std::size_t i = 0; i < records_[source].children.size(); ++i)
         restoreRecords(records_[source].children[i], records_[copy].children[i]);

@@ -148,6 +148,9 @@ private:
     void release(std::uint32_t index);
     bool inTemplate(std::uint32_t index) const;
     bool inTemplateOrKept(std::uint32_t index) const;
+    // What a copy takes from its template object: everything but its place
+    // in the tree and its behaviours.
+    static void copyRecordData(const Record& from, Record& to);
     SceneObject reuseKept(SceneObject source);
     SceneObject freshCopy(SceneObject source);
     std::size_t keptCount(std::uint32_t source, std::uint32_t sourceGeneration) const;
