@@ -6,6 +6,7 @@
 // all the load made.
 #include "FuzzSupport.h"
 
+#include "engine/core/Log.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/Scene.h"
 
@@ -65,6 +66,8 @@ void loadFromScene() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Refused inputs warn by the thousand; the targets count them instead.
+    engine::log::setEcho(engine::log::Echo::Nothing);
     fuzz::registerTypes();
     const fs::path root = fuzz::scratchFolder("prefab");
     fuzz::copyRealAssets(root);

@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/app/Frame.h"
+#include "engine/core/Log.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/Scene.h"
 
@@ -13,6 +14,8 @@
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Refused inputs warn by the thousand; the targets count them instead.
+    engine::log::setEcho(engine::log::Echo::Nothing);
     fuzz::registerTypes();
     return 0;
 }

@@ -45,6 +45,8 @@ std::vector<fs::path> damagedFiles() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Refused inputs warn by the thousand; the targets count them instead.
+    engine::log::setEcho(engine::log::Echo::Nothing);
     saveFolder() = fuzz::scratchFolder("settings") / "save";
     engine::log::addListener([](engine::log::Level level, std::string_view) {
         if (level == engine::log::Level::Warning) ++warnings();

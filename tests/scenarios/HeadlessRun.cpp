@@ -43,13 +43,13 @@ fs::path uniquePath(const std::string& stem) {
     return scratchRoot() / (std::to_string(counter++) + "-" + stem);
 }
 
-std::string quote(const std::string& s) {
+}  // namespace
+
+std::string shellQuoted(const std::string& text) {
     std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
-
-}  // namespace
 
 const nlohmann::json& HeadlessRun::game(std::size_t frame) const {
     static const nlohmann::json none;
@@ -83,19 +83,19 @@ HeadlessRun runHeadless(const std::string& scriptText, const std::vector<std::st
     HeadlessRun run;
     const fs::path trace = uniquePath("trace.jsonl");
     const fs::path errors = uniquePath("stderr.txt");
-    std::string command = quote(SWIPERUN_BINARY) + " --headless --trace " + quote(trace.string());
+    std::string command = shellQuoted(SWIPERUN_BINARY) + " --headless --trace " + shellQuoted(trace.string());
     fs::path script;
     if (!scriptText.empty()) {
         script = uniquePath("script.txt");
         std::ofstream(script) << scriptText;
-        command += " --script " + quote(script.string());
+        command += " --script " + shellQuoted(script.string());
     }
     // Appended in two steps: GCC 12 warns falsely (-Wrestrict) on " " + a string here.
     for (const std::string& a : args) {
         command += ' ';
-        command += quote(a);
+        command += shellQuoted(a);
     }
-    command += " 2>" + quote(errors.string());
+    command += " 2>" + shellQuoted(errors.string());
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(trace);

@@ -24,6 +24,9 @@ struct HeadlessRun {
 // goes when the process ends.
 std::string freshSaveDir();
 
+// `text` as one word of a shell command line.
+std::string shellQuoted(const std::string& text);
+
 // Runs `swiperun --headless --trace FILE ARGS...` with the script text written
 // to a temporary file (no --script when empty).
 HeadlessRun runHeadless(const std::string& scriptText, const std::vector<std::string>& args);

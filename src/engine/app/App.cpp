@@ -15,7 +15,10 @@
 #include "engine/render/Screenshot.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -35,22 +38,31 @@ int runHeadless(const Options& options, const std::string& defaultScene, const P
     Script script;
     if (!options.script.empty()) script = loadScript(options.script);
 
-    if (options.seed) seedRandom(*options.seed);
-    time::reset();
-    SettingsStore::instance().open(options.saveDir.empty() ? SettingsStore::defaultDirectory()
-                                                           : std::filesystem::path(options.saveDir));
-
+    // The trace listens before anything can warn: what the start-up logs (a
+    // damaged save moved aside) is part of frame 0.
     std::ofstream traceFile;
     std::ostream* traceOut = nullptr;
     if (options.trace == "-") {
         traceOut = &std::cout;
     } else if (!options.trace.empty()) {
         traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
-        if (!traceFile) return fail(options.trace + ": cannot write the trace file");
+        if (!traceFile) return fail(options.trace + ": cannot write the trace file (" + std::strerror(errno) + ")");
         traceOut = &traceFile;
     }
     std::unique_ptr<TraceWriter> trace;
     if (traceOut) trace = std::make_unique<TraceWriter>(*traceOut);
+    // A reader that has gone (`--trace - | head`) ends the run as if it were
+    // done; any other lost line makes the trace a lie and the run a failure.
+    const auto traceFailed = [&options, &trace] {
+        if (trace->error() == EPIPE) return 0;
+        return fail((options.trace == "-" ? std::string("standard output") : options.trace) +
+                    ": cannot write the trace (" + std::strerror(trace->error()) + ")");
+    };
+
+    if (options.seed) seedRandom(*options.seed);
+    time::reset();
+    SettingsStore::instance().open(options.saveDir.empty() ? SettingsStore::defaultDirectory()
+                                                           : std::filesystem::path(options.saveDir));
 
     Scene scene;
     data::loadScene(scene, options.scene.empty() ? defaultScene : options.scene);
@@ -86,7 +98,10 @@ int runHeadless(const Options& options, const std::string& defaultScene, const P
     hooks.deliver = [&] { player.deliver(frame, scene); };
     for (; frame < frames; ++frame) {
         runFrame(scene, options.dt, hooks);
-        if (trace) trace->writeFrame(frame, scene);
+        if (trace) {
+            trace->writeFrame(frame, scene);
+            if (trace->error() != 0) return traceFailed();
+        }
         for (const ScreenshotRequest& request : options.screenshots) {
             if (request.frame != frame) continue;
             std::string error;
@@ -96,6 +111,7 @@ int runHeadless(const Options& options, const std::string& defaultScene, const P
         }
         if (player.quitAt(frame) || device::quitRequested()) break;
     }
+    if (trace && !trace->flush()) return traceFailed();
     if (shotsTaken < options.screenshots.size())
         return fail("--screenshot: the run ended before every picture asked for was taken");
     return 0;
@@ -106,13 +122,16 @@ int runHeadless(const Options& options, const std::string& defaultScene, const P
 int runProgram(const std::vector<std::string>& args, const std::string& defaultScene,
                const ProgramHooks& hooks) {
     const std::string usage = usageText() + hooks.usage;
+    // A closed pipe is told by EPIPE where it is written to, not by a signal
+    // that would end the program before it could finish its run.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         const Options options = parseOptions(hooks.takeArgs ? hooks.takeArgs(args) : args);
         if (options.help) {
             std::fputs(usage.c_str(), stdout);
             return 0;
         }
-        log::setEcho(options.log);
+        log::setEcho(options.log ? log::Echo::Everything : log::Echo::Warnings);
         if (!options.headless) return runWindowed(options, defaultScene, hooks);
         return runHeadless(options, defaultScene, hooks);
     } catch (const UsageError& e) {

@@ -31,12 +31,14 @@ const char* usageText() {
            "  --scene FILE        scene file to play (default: the game's main scene)\n"
            "  --script FILE       input script for a headless run (see README)\n"
            "  --trace FILE|-      write one JSON line per frame to FILE, or '-' for standard output\n"
-           "  --log               echo the debug log on standard error\n"
+           "                      (a trace that cannot be written ends the run with exit code 2)\n"
+           "  --log               echo the debug log's information lines on standard error too\n"
+           "                      (warnings always go there)\n"
            "  --screenshot FRAME:PATH  write a PNG of what the screen shows at frame FRAME (from 0)\n"
            "                      to PATH; repeatable; headless pictures are 540 x 960\n"
            "  --help              show this text\n"
            "\n"
-           "exit codes: 0 done, 2 bad arguments, script or data\n";
+           "exit codes: 0 done, 2 bad arguments, script or data, or a trace that cannot be written\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <string>
 
 namespace engine::app {
@@ -43,6 +44,18 @@ void TraceWriter::writeFrame(long frame, const Scene& scene) {
     line["state"] = std::move(state);
     line["events"] = trace::takeEvents();
     out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    noteFailure();
+}
+
+bool TraceWriter::flush() {
+    out_.flush();
+    noteFailure();
+    return error_ == 0;
+}
+
+void TraceWriter::noteFailure() {
+    // Read at once: errno still tells why the stream's last write failed.
+    if (!out_ && error_ == 0) error_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace engine::app

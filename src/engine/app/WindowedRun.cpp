@@ -4,6 +4,7 @@
 #include "engine/audio/OpenALBackend.h"
 
 #include "engine/app/Frame.h"
+#include "engine/app/SaveNotice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
@@ -191,6 +192,7 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     input::GlfwInput input(window.handle);
     PointerImage pointer;
     FullScreen fullScreen;
+    SaveNotice saveNotice;
 
     int failures = 0;
     double last = glfwGetTime();
@@ -209,6 +211,7 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
         const float seconds = frame == 0 ? 1.0f / 60.0f : frameSeconds(now - last);
         last = now;
         runFrame(scene, seconds, hooks);
+        saveNotice.update(scene, SettingsStore::instance(), time::realNow());
 
         if (input.takeFullscreenToggle()) fullScreen.toggle(window.handle);
         pointer.update(window.handle);

@@ -14,7 +14,7 @@ struct Registered {
 struct State {
     std::vector<Registered> listeners;
     int nextId = 1;
-    bool echo = false;
+    Echo echo = Echo::Warnings;
 };
 State& state() {
     static State instance;
@@ -23,7 +23,7 @@ State& state() {
 
 void emit(Level level, std::string_view line) {
     State& s = state();
-    if (s.echo) {
+    if (s.echo == Echo::Everything || (s.echo == Echo::Warnings && level == Level::Warning)) {
         std::fprintf(stderr, "%s%.*s\n", level == Level::Warning ? "warning: " : "",
                      static_cast<int>(line.size()), line.data());
     }
@@ -45,6 +45,6 @@ void removeListener(int id) {
     std::erase_if(list, [id](const Registered& r) { return r.id == id; });
 }
 
-void setEcho(bool echoToStderr) { state().echo = echoToStderr; }
+void setEcho(Echo echo) { state().echo = echo; }
 
 }  // namespace engine::log

@@ -36,6 +36,9 @@ public:
     // failures in a row after the first one are not logged again.
     bool commit();
     bool dirty() const { return dirty_; }
+    // The changes are still unwritten after the last try: the records are at
+    // risk until a commit succeeds again.
+    bool lastCommitFailed() const { return failing_; }
 
     const std::filesystem::path& file() const { return file_; }
     const std::map<std::string, int, std::less<>>& values() const { return values_; }
