@@ -7,6 +7,8 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
+
 namespace {
 
 bool running() {
@@ -31,7 +33,10 @@ void CharaController::tick() {
 bool CharaController::isGround() const { return _isGroundCount > 0; }
 
 void CharaController::ClearGroundCount() {
-    _isGroundCount = 1;
+    // A floor gone without its end reported (this figure was off then) no longer holds it up.
+    std::erase_if(openFloors_, [](const FloorContact& floor) { return !floor.object; });
+    // With no floor reported yet the figure is taken to stand on one.
+    _isGroundCount = std::max(1, static_cast<int>(openFloors_.size()));
     isJump = false;
     isSliding = false;
 }
@@ -41,11 +46,13 @@ void CharaController::JumpMotionEvent() {
 }
 
 void CharaController::onContactBegin(const engine::ContactReport& contact) {
-    // Floor contacts that begin outside the run are not counted; the count is
-    // set back to one floor contact whenever a run (re)starts instead.
-    if (!running()) return;
     const engine::SceneObject other = contact.other;
     if (!other) return;
+    // Floors are counted in every scene: a figure put back on the course
+    // lands while the run still waits to resume, and must be on the ground when it does.
+    if (other.tag() == "Floor") floorTouched(contact);
+    // Nothing else is acted on outside the run.
+    if (!running()) return;
     GameController* gc = GameController::GetInstance();
     if (other.tag() == "Jama") {
         gc->HitWall();
@@ -53,7 +60,6 @@ void CharaController::onContactBegin(const engine::ContactReport& contact) {
         scene().destroy(other);
     } else if (other.tag() == "Floor") {
         isJump = false;
-        ++_isGroundCount;
         setAnimationSpeed(1.0f);
     } else if (other.name() == "Fall") {
         other.setActive(false);
@@ -64,7 +70,26 @@ void CharaController::onContactBegin(const engine::ContactReport& contact) {
 }
 
 void CharaController::onContactEnd(const engine::ContactReport& contact) {
-    if (contact.other && contact.other.tag() == "Floor" && _isGroundCount > 0) --_isGroundCount;
+    if (contact.other && contact.other.tag() == "Floor") floorLeft(contact);
+}
+
+void CharaController::floorTouched(const engine::ContactReport& contact) {
+    const FloorContact floor{contact.other, contact.otherCollider};
+    if (std::find(openFloors_.begin(), openFloors_.end(), floor) != openFloors_.end()) return;
+    // The first floor reported takes the place of the presumed one.
+    if (_isGroundCount <= static_cast<int>(openFloors_.size())) ++_isGroundCount;
+    openFloors_.push_back(floor);
+}
+
+void CharaController::floorLeft(const engine::ContactReport& contact) {
+    const auto it = std::find(openFloors_.begin(), openFloors_.end(), FloorContact{contact.other, contact.otherCollider});
+    if (it != openFloors_.end()) {
+        openFloors_.erase(it);
+    } else if (_isGroundCount <= static_cast<int>(openFloors_.size())) {
+        // A contact never reported begun can only be the presumed one.
+        return;
+    }
+    if (_isGroundCount > 0) --_isGroundCount;
 }
 
 void CharaController::onTriggerEnter(const engine::ContactReport& contact) {

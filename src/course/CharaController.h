@@ -6,12 +6,15 @@
 #include "engine/scene/Behaviour.h"
 
 #include <string_view>
+#include <vector>
 
 class CharaController : public engine::BehaviourOf<CharaController> {
 public:
     bool isJump = false;
     bool isSliding = false;
-    // Floor contacts taken to be open; starts at 1 so a fresh runner counts as grounded.
+    // Floor contacts taken to be open; starts at 1 so a fresh runner counts as
+    // grounded. It is one more than the contacts reported only while that
+    // presumed contact stands in for one not reported yet.
     int _isGroundCount = 0;
     float slidingTime = 0.0f;
 
@@ -30,5 +33,20 @@ public:
     bool receive(std::string_view name, engine::SceneObject argument) override;
 
 private:
+    // A floor collider the figure touches, as the physics reported it. The
+    // collider only tells two colliders of one object apart; it is never followed.
+    struct FloorContact {
+        engine::SceneObject object;
+        const engine::Collider* collider = nullptr;
+        bool operator==(const FloorContact&) const = default;
+    };
+
     void setAnimationSpeed(float speed) const;
+    void floorTouched(const engine::ContactReport& contact);
+    void floorLeft(const engine::ContactReport& contact);
+
+    // The floor contacts open now, in every scene, so that the count can be
+    // put right whenever it is set back (a wall hit touching two floors at once
+    // leaves two open) and a floor touched outside the run still counts.
+    std::vector<FloorContact> openFloors_;
 };

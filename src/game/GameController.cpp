@@ -242,6 +242,16 @@ void GameController::fadeOut() {
     if (fadeMaskController) fadeMaskController->fadeOut(1.0f);
 }
 
+// The switch goes away with the run's interface, and a pause it still holds
+// goes with it: nothing would be left to press, and at a time scale of 0 the
+// goal and the result would never end.
+void GameController::hidePauseSwitch() {
+    if (auto* toggle = pauseButton.behaviour<engine::ToggleButton>()) toggle->setValue(false);
+    pauseButton.setActive(false);
+    isPause = false;
+    engine::time::setScale(1.0f);
+}
+
 void GameController::fadeWait() {
     // Without a mask there is nothing to wait for.
     if (!fadeMaskController || fadeMaskController->isFadeFinish()) scene = GameScene::INITIALIZE;
@@ -303,10 +313,7 @@ void GameController::tickTitle() {
         time = 0.0f;
         if (gm) gm->setValueTime(0.0f);
         tutorialIndex = 0;
-        if (auto* toggle = pauseButton.behaviour<engine::ToggleButton>()) toggle->setValue(false);
-        pauseButton.setActive(false);
-        isPause = false;
-        engine::time::setScale(1.0f);
+        hidePauseSwitch();
         task = 1;
         break;
     }

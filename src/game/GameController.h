@@ -219,6 +219,7 @@ private:
     void invincibilityStart();
     void invincibilityCountdown();
     void endEndlessRun();
+    void hidePauseSwitch();
     void knockBack(engine::Vec3 effectOffset);
     void announceRank(int rank, bool withUnlock);
 

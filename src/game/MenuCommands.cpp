@@ -33,26 +33,30 @@ constexpr ModeButton kModeButtons[] = {
 }  // namespace
 
 void GameController::tapStartButton(engine::SceneObject gmode) {
-    // The title stays clickable while it fades out into the opening demo; a
-    // second choice then would swap the mode under a demo already set up for
-    // the first, or clear it and leave a run with no mode that never ends.
-    if (isTapStartButton) return;
-    gameMode = GameMode::NONE;
     const std::string& name = gmode.name();
+    const ModeButton* chosen = nullptr;
+    for (const ModeButton& button : kModeButtons) {
+        if (button.name == name && unlockCount > button.levelAbove) {
+            chosen = &button;
+            break;
+        }
+    }
+    // The title stays clickable while it fades out into the opening demo. A
+    // tap there that opens no mode must not undo the choice already made: the
+    // demo would go on with no mode, into a run that never ends.
+    if (isTapStartButton && !chosen && name != "SkipButton") return;
+    gameMode = GameMode::NONE;
     if (name == "SkipButton") {
         if (unlockCount < 1) unlockCount = 1;
         saveScores();
         scene = GameScene::INITIALIZE;
         return;
     }
-    for (const ModeButton& button : kModeButtons) {
-        if (button.name != name || unlockCount <= button.levelAbove) continue;
-        gameMode = button.mode;
-        distance = button.distance;
-        if (gm) gm->setValueDistance(static_cast<int>(distance));
-        isTapStartButton = true;
-        return;
-    }
+    if (!chosen) return;
+    gameMode = chosen->mode;
+    distance = chosen->distance;
+    if (gm) gm->setValueDistance(static_cast<int>(distance));
+    isTapStartButton = true;
 }
 
 void GameController::tapPauseButton(engine::SceneObject obj) {

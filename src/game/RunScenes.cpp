@@ -90,6 +90,7 @@ void GameController::invincibilityCountdown() {
 
 void GameController::endEndlessRun() {
     task = 0;
+    hidePauseSwitch();
     GuiObject.setActive(false);
     AreYouOkObj.setActive(false);
     scene = GameScene::RESULT;
@@ -244,7 +245,7 @@ void GameController::tickGoal() {
         SetNextParts();
         stageViewReset();
         runnerReset();
-        isPause = false;
+        hidePauseSwitch();
         fireTrigger("Finish");
         GuiObject.setActive(false);
         workF = 1.5f;

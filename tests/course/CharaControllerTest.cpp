@@ -1,5 +1,7 @@
 #include "RunnerFixture.h"
 
+#include <map>
+
 namespace {
 
 using coursetest::RunnerFixture;
@@ -41,7 +43,7 @@ TEST_F(CharaControllerTest, FloorContactsAreCountedAndNeverGoBelowZero) {
     EXPECT_EQ(chara->_isGroundCount, 1);
 }
 
-TEST_F(CharaControllerTest, ContactsOutsideTheRunAreDroppedButEndsStillCount) {
+TEST_F(CharaControllerTest, ContactsOutsideTheRunAreNotActedOnAndEndsStillCount) {
     const engine::SceneObject floor = makeObject("Floor", "Floor");
     const engine::SceneObject rock = makeObject("Rock", "Jama");
     const engine::SceneObject fall = makeObject("Fall");
@@ -59,6 +61,65 @@ TEST_F(CharaControllerTest, ContactsOutsideTheRunAreDroppedButEndsStillCount) {
     chara->onContactEnd(contactWith(floor));
     EXPECT_EQ(chara->_isGroundCount, 0);
 }
+
+// What the physics reports about the floors under the figure, one step at a
+// time, and the scene each step happens in.
+struct FloorStep {
+    enum Kind { Touch, Leave, Reset } kind;  // Reset: the ground count is set back (wall hit, put-back)
+    char floor;
+    GameScene scene;
+};
+
+struct FloorCase {
+    const char* name;
+    std::vector<FloorStep> steps;
+    int countAfter;
+};
+
+class CharaControllerFloorTest : public RunnerFixture, public ::testing::WithParamInterface<FloorCase> {};
+
+TEST_P(CharaControllerFloorTest, OnTheGroundMeansTouchingAFloor) {
+    const FloorCase& c = GetParam();
+    std::map<char, engine::SceneObject> floors;
+    for (const FloorStep& step : c.steps) {
+        gc->scene = step.scene;
+        if (step.kind == FloorStep::Reset) {
+            chara->ClearGroundCount();
+            continue;
+        }
+        if (!floors.count(step.floor)) floors[step.floor] = makeObject(std::string("Floor") + step.floor, "Floor");
+        if (step.kind == FloorStep::Touch)
+            chara->onContactBegin(contactWith(floors[step.floor]));
+        else
+            chara->onContactEnd(contactWith(floors[step.floor]));
+    }
+    EXPECT_EQ(chara->_isGroundCount, c.countAfter);
+    EXPECT_EQ(chara->isGround(), c.countAfter > 0);
+}
+
+using S = FloorStep;
+constexpr GameScene kRun = GameScene::GAME;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CharaControllerFloorTest,
+    ::testing::Values(
+        // Two overlapping floors under a missed corner; the runner steps off one.
+        FloorCase{"WallHitOnTwoFloors", {{S::Touch, 'a', kRun}, {S::Touch, 'b', kRun}, {S::Reset, 0, kRun},
+                                         {S::Leave, 'a', GameScene::HITWALL1}}, 1},
+        FloorCase{"WallHitOnTwoFloorsThenBothLeft", {{S::Touch, 'a', kRun}, {S::Touch, 'b', kRun}, {S::Reset, 0, kRun},
+                                                     {S::Leave, 'a', kRun}, {S::Leave, 'b', kRun}}, 0},
+        // Put back from where it fell: the old floor ends, the respawn floor
+        // is touched while the recovery still runs.
+        FloorCase{"PutBackLandsBeforeTheRunResumes", {{S::Touch, 'a', kRun}, {S::Reset, 0, GameScene::FALL1},
+                                                      {S::Leave, 'a', GameScene::FALL3}, {S::Touch, 'r', GameScene::FALL3},
+                                                      {S::Touch, 'b', kRun}, {S::Leave, 'r', kRun}}, 1},
+        // Set back with no floor reported: the first floor reported is the
+        // presumed one, not one more.
+        FloorCase{"PresumedFloorIsTheFirstReported", {{S::Reset, 0, GameScene::FALL3}, {S::Touch, 'a', kRun},
+                                                      {S::Leave, 'a', kRun}}, 0},
+        FloorCase{"WallHitInTheAirLandsInTheKnockBack", {{S::Reset, 0, kRun}, {S::Touch, 'a', GameScene::HITWALL1},
+                                                         {S::Leave, 'a', kRun}}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharaControllerTest, ObstacleIsDestroyedAndHitsTheWallUnlessInvincible) {
     const engine::SceneObject guarded = makeObject("Rock", "Jama");

@@ -72,17 +72,56 @@ TEST_F(MenuCommandsTest, SkipSavesLevelOneAndRebuildsTheTitle) {
     EXPECT_TRUE(panel.child("Window2").child("LockMask").activeSelf());
 }
 
-TEST_F(MenuCommandsTest, ASecondChoiceDuringTheTitleFadeIsIgnored) {
-    seedSave(1);
+struct SecondChoiceCase {
+    const char* name;
+    int unlock;
+    int framesBetween;  // after the first choice (Window1); the title fades for 0.5 s, the demo follows
+    const char* second;
+    GameMode mode;
+    float distance;
+};
+
+class MenuCommandsSecondChoiceTest : public GameFixture, public ::testing::WithParamInterface<SecondChoiceCase> {};
+
+// The title stays clickable while it fades and through the first part of the
+// opening demo: another open window changes the run to come, while a locked
+// window or any other button leaves the choice made.
+TEST_P(MenuCommandsSecondChoiceTest, AnotherOpenWindowChoosesItsModeAndNothingElseUndoesTheChoice) {
+    const SecondChoiceCase& c = GetParam();
+    seedSave(c.unlock);
     frames(2);
     ASSERT_TRUE(click("Window1"));
-    frames(5);
-    // A locked window under the fading title: the chosen run must go on.
-    click("Window4");
-    EXPECT_EQ(gc->gameMode, GameMode::EASY);
+    frames(c.framesBetween);
+    const SceneObject other = scene.createObject(c.second);
+    gc->tapStartButton(other);
+    EXPECT_EQ(gc->gameMode, c.mode);
+    EXPECT_FLOAT_EQ(gc->distance, c.distance);
+    EXPECT_EQ(hud().labelDistance->text, std::to_string(static_cast<int>(c.distance)) + " m");
     ASSERT_GT(runUntilScene(GameScene::GAME), 0);
-    EXPECT_EQ(gc->gameMode, GameMode::EASY);
-    EXPECT_FLOAT_EQ(gc->distance, 1000.0f);
+    EXPECT_EQ(gc->gameMode, c.mode);
+    EXPECT_FLOAT_EQ(gc->distance, c.distance);
+    EXPECT_EQ(gc->stageData.get(), c.mode == GameMode::HARD ? hardStage : mainStage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuCommandsSecondChoiceTest,
+    ::testing::Values(SecondChoiceCase{"LockedWindow", 1, 5, "Window4", GameMode::EASY, 1000.0f},
+                      SecondChoiceCase{"UnknownButton", 1, 5, "BtnYes", GameMode::EASY, 1000.0f},
+                      SecondChoiceCase{"OpenWindow", 2, 5, "Window2", GameMode::NORMAL, 2000.0f},
+                      SecondChoiceCase{"OpenWindowInTheDemo", 3, 60, "Window3", GameMode::HARD, 4000.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuCommandsTest, SkipDuringTheTitleFadeStillSkips) {
+    frames(2);
+    ASSERT_TRUE(click("StartButton"));
+    frames(5);
+    ASSERT_TRUE(click("SkipButton"));
+    EXPECT_EQ(gc->unlockCount, 1);
+    EXPECT_EQ(gc->gameMode, GameMode::NONE);
+    EXPECT_EQ(gc->scene, GameScene::TITLE);
+    frames(200);
+    EXPECT_EQ(gc->scene, GameScene::TITLE);
+    EXPECT_TRUE(title.child("StageSelect").activeSelf());
 }
 
 TEST_F(MenuCommandsTest, PauseStopsTimeAndMovesTheCameraOnRealTime) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -135,6 +137,54 @@ TEST(Accident, LastLifeInAnEndlessRunEndsAtTheResult) {
     // Far below the third record: nothing is announced and nothing saved.
     EXPECT_EQ(run.findEvent({{"sound", "fanfare"}}, result), -1);
     EXPECT_EQ(readSettings(played.saveDir), nlohmann::json::parse(savedSettings(4)));
+}
+
+TEST(Accident, AMissedCornerOnTwoFloorsLeavesTheRunnerOnTheGround) {
+    // The first corner is missed where the S-bend's floors overlap, so the
+    // runner stands on two floors when it hits the wall; a jump follows later
+    // on solid floor and no other input, so the run goes on until a bar.
+    const Played played = playOnce("60 click Window3\n1100 swipe up\n", {savedSettings(3), "38", 1400});
+    ASSERT_EQ(played.failure, "");
+    const HeadlessRun& run = played.run;
+    const long hit = firstAccident(run);
+    ASSERT_GT(hit, 0);
+    ASSERT_EQ(run.game(hit)["scene"], "HITWALL1");
+    ASSERT_TRUE(atCorner(run, hit));
+    ASSERT_LT(hit, 1100);
+
+    long fall = -1;
+    for (long f = firstAccident(run, hit + 1); f >= 0 && fall < 0; f = firstAccident(run, f + 1))
+        if (run.game(f)["scene"] == "FALL1") fall = f;
+    EXPECT_EQ(fall, -1) << "a fall on solid floor";
+    for (std::size_t f = static_cast<std::size_t>(hit) + 1; f < run.frames.size(); ++f) {
+        const auto& g = run.game(f);
+        const bool standing = std::abs(g["character"][1].get<double>()) < 1e-3 &&
+                              std::abs(run.game(f - 1)["character"][1].get<double>()) < 1e-3;
+        if (g["scene"] == "GAME" && standing) ASSERT_EQ(g["ground"], true) << "on the floor at frame " << f;
+    }
+    const long jump = run.findEvent({{"trigger", "Jump"}}, 1100);
+    EXPECT_GE(jump, 1100);
+    EXPECT_LE(jump, 1104);
+}
+
+TEST(Accident, AFallPutsTheRunnerBackOnTheFloorAndOnTheGround) {
+    // The self-playing mode misses a jump over a gap now and then.
+    const std::string saveDir = freshSaveDir();
+    std::ofstream(std::filesystem::path(saveDir) / "settings.json") << savedSettings(1);
+    const HeadlessRun run = runHeadless("", {"--autoplay", "--mode", "easy", "--mistakes", "0.3", "--save-dir", saveDir,
+                                             "--seed", "2", "--frames", "1950"});
+    ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+    const long putBack = sceneFrame(run, "FALL3");
+    ASSERT_GT(putBack, 0);
+    const long resumed = sceneFrame(run, "GAME", static_cast<std::size_t>(putBack));
+    ASSERT_GT(resumed, putBack);
+    EXPECT_EQ(run.game(putBack)["character"][1], 0.0) << "the respawn point is on the floor";
+    // The floor under the respawn point is touched while the recovery runs;
+    // the run resumes on the ground and stays there.
+    for (long f = resumed; f < resumed + 60; ++f) {
+        ASSERT_EQ(run.game(f)["scene"], "GAME") << f;
+        ASSERT_EQ(run.game(f)["ground"], true) << f;
+    }
 }
 
 TEST(Accident, PauseHoldsTheRunAndTheKnockBack) {
