@@ -134,7 +134,7 @@ bool SettingsStore::readFile(SettingsValues& values, std::string& error) {
     fs::path kept;
     if (keepAside(file_, "damaged", true, kept, error)) {
         log::warn("settings: " + damage + "; moved " + file_.string() + " to " + kept.string() +
-                  " and starting with empty settings");
+                  ", where it is kept; nothing in it is used");
         return true;
     }
     error = damage + "; could not move " + file_.string() + " aside (" + error + ")";
