@@ -506,7 +506,9 @@ TEST_F(RecordsCrashTest, FourGamesKilledAtRandomLoseNoRecord) {
                 if (!ended && !due) continue;
                 if (due) ::kill(children[g].pid, SIGKILL);
                 const int status = waitFor(children[g].pid);
-                if (killAfter.empty()) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                if (killAfter.empty()) {
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                }
                 killed += WIFSIGNALED(status);
                 open[g] = false;
                 --left;
