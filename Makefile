@@ -61,11 +61,15 @@ test-sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
 bench: build
 	@bash scripts/bench-report.sh $(BUILD)
 
-# An hour of endless autoplay in-process (`make test` runs five minutes of it).
+# An hour of endless autoplay in-process (`make test` runs five minutes of it),
+# then games killed at random while four share a save folder (`make test`
+# kills 60).
 SOAK_FRAMES ?= 216000
+SOAK_SAVE_KILLS ?= 1000
 .PHONY: soak
 soak: build
 	SWIPERUN_SOAK_FRAMES=$(SOAK_FRAMES) $(BUILD)/soak_tests
+	SWIPERUN_SAVE_KILLS=$(SOAK_SAVE_KILLS) $(BUILD)/game_tests --gtest_filter='RecordsCrashTest.FourGamesKilledAtRandomLoseNoRecord'
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	@command -v $(FUZZ_CXX) >/dev/null || { echo "make fuzz needs clang with libFuzzer: apt-get install clang-14 libclang-rt-14-dev"; exit 1; }

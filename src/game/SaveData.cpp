@@ -32,6 +32,10 @@ constexpr int kHighestLevel = 4;
 }  // namespace
 
 void GameController::LoadSaveData() {
+    // Games sharing one save folder keep each other's records and levels:
+    // each row merges as its best three, the level as the higher one.
+    for (const auto& row : kScoreKeys) engine::settings::keepBest({row[0], row[1], row[2]});
+    engine::settings::keepBest({"Unlock"});
     if (engine::settings::getInt("DataVersion") != saveVersion) {
         ResetSaveData();
         return;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -61,12 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(folder);
     fs::create_directories(folder);
     fuzz::writeFile(file, bytes);
-    fuzz::writeFile(folder / "settings.json.tmp", "{\"Unlock\": 12345}");
+    // Debris of a game that died writing long ago.
+    const fs::path stray = folder / "settings.json.tmp-a1B2c3";
+    fuzz::writeFile(stray, "{\"Unlock\": 12345}");
+    fs::last_write_time(stray, fs::file_time_type::clock::now() - std::chrono::hours(1));
 
     engine::SettingsStore& store = engine::SettingsStore::instance();
     warnings() = 0;
     store.open(folder);
-    fuzz::require(!fs::exists(folder / "settings.json.tmp"), "the stray temporary file survived the open");
+    fuzz::require(!fs::exists(stray), "the stray temporary file survived the open");
 
     const std::vector<fs::path> damaged = damagedFiles();
     std::map<std::string, int, std::less<>> expected;

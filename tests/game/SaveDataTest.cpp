@@ -94,3 +94,37 @@ TEST_F(SaveDataTest, FinishingTheTutorialNeverLowersTheLevel) {
     EXPECT_EQ(gc->unlockCount, 3);
     EXPECT_EQ(engine::settings::getInt("Unlock"), 3);
 }
+
+// Another game on the same save folder ranked in the same row and opened a
+// level meanwhile: this game's save joins it instead of replacing it.
+TEST_F(SaveDataTest, ASaveKeepsWhatAnotherGameOnTheFolderEarned) {
+    char pattern[] = "/tmp/swiperun-savedata-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    store.open(dir);
+    seedSave(2);
+    ASSERT_TRUE(store.commit());
+    frame();
+    ASSERT_EQ(gc->unlockCount, 2);
+
+    engine::SettingsStore other;
+    other.open(dir);
+    other.setInt("Hard1", 6500);
+    other.setInt("Hard2", 6000);
+    other.setInt("Hard3", 5000);
+    other.setInt("Unlock", 3);
+    ASSERT_TRUE(other.commit());
+
+    gc->scores[2] = {6000, 5500, 5000};
+    gc->saveScores();
+    EXPECT_TRUE(store.commit());
+    other.open(dir);
+    EXPECT_EQ(other.getInt("Hard1"), 6500);
+    EXPECT_EQ(other.getInt("Hard2"), 6000);
+    EXPECT_EQ(other.getInt("Hard3"), 5500);
+    EXPECT_EQ(other.getInt("Unlock"), 3);
+    EXPECT_EQ(other.getInt("Easy1"), 1200);
+    store.close();
+    std::filesystem::remove_all(dir);
+}

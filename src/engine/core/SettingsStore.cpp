@@ -3,17 +3,13 @@
 #include "engine/core/Log.h"
 #include "engine/scene/TypeRegistry.h"
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -24,9 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "settings.json";
-constexpr const char* kTempName = "settings.json.tmp";
-
-std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+// A temporary file this old belongs to no game that is still writing.
+constexpr std::chrono::minutes kStrayAge(1);
+// Long enough for another game's whole commit on a slow disk, short enough
+// not to stall a frame noticeably; while commits fail, one try per frame.
+constexpr std::chrono::milliseconds kLockPatience(200);
 
 std::string stamp() {
     std::time_t now = std::time(nullptr);
@@ -73,74 +71,6 @@ bool keepAside(const fs::path& file, const std::string& kind, bool move, fs::pat
     return false;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-void syncDirectory(const fs::path& directory) {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-std::string render(const std::map<std::string, int, std::less<>>& values) {
-    if (values.empty()) return "{}\n";
-    std::string text = "{\n";
-    bool first = true;
-    for (const auto& [key, value] : values) {
-        if (!first) text += ",\n";
-        first = false;
-        text += "  ";
-        text += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        text += ": ";
-        text += std::to_string(value);
-    }
-    text += "\n}\n";
-    return text;
-}
-
-// Throws DataError naming the first thing that is not a 32-bit integer.
-std::map<std::string, int, std::less<>> parse(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(file.string(), "", "a readable file (" + errnoText(errno) + ")");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw DataError(file.string(), "", "a readable file");
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::exception& e) {
-        throw DataError(file.string(), "", std::string("valid JSON (") + e.what() + ")");
-    }
-    if (!document.is_object()) throw DataError(file.string(), "", "an object of integers");
-    std::map<std::string, int, std::less<>> values;
-    for (const auto& [key, value] : document.items()) {
-        const std::string path = (nlohmann::json::json_pointer() / key).to_string();
-        bool fits = false;
-        if (value.is_number_unsigned()) {
-            fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
-        } else if (value.is_number_integer()) {
-            const std::int64_t v = value.get<std::int64_t>();
-            fits = v >= INT_MIN && v <= INT_MAX;
-        }
-        if (!fits) throw DataError(file.string(), path, "a 32-bit integer");
-        values[key] = static_cast<int>(value.get<std::int64_t>());
-    }
-    return values;
-}
-
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -162,25 +92,53 @@ void SettingsStore::open(const fs::path& directory) {
 
     // The rename is what commits, so a leftover temporary file is never the
     // real data; it is only debris from a crash.
-    fs::remove(directory / kTempName, ec);
+    removeStrayTemporaryFiles(file_, kStrayAge);
 
-    const auto status = fs::symlink_status(file_, ec);
-    if (!fs::exists(status)) return;
-    try {
-        values_ = parse(file_);
-    } catch (const DataError& e) {
-        values_.clear();
-        fs::path kept;
-        std::string error;
-        if (keepAside(file_, "damaged", true, kept, error)) {
-            log::warn("settings: " + std::string(e.what()) + "; moved " + file_.string() + " to " +
-                      kept.string() + " and starting with empty settings");
-        } else {
-            damagedOnDisk_ = true;
-            log::warn("settings: " + std::string(e.what()) + "; could not move " + file_.string() +
-                      " aside (" + error + "), starting with empty settings and leaving it in place");
-        }
+    std::string error;
+    if (readFile(values_, error)) {
+        synced_ = values_;
+    } else if (!writingSuspended_) {
+        log::warn("settings: " + error + ", starting with empty settings and leaving it in place");
     }
+}
+
+bool SettingsStore::readFile(SettingsValues& values, std::string& error) {
+    values.clear();
+    const SettingsRead read = reader_(file_);
+    std::string damage;
+    switch (read.outcome) {
+        case SettingsRead::Outcome::Missing:
+            return true;
+        case SettingsRead::Outcome::Unreadable:
+            error = "cannot read it: " + read.error;
+            if (!writingSuspended_) {
+                log::warn("settings: cannot read " + file_.string() + " (" + read.error +
+                          "); it is left as it is and nothing is saved until the next launch, "
+                          "the records of this session are kept in memory only");
+            }
+            writingSuspended_ = true;
+            failing_ = true;
+            return false;
+        case SettingsRead::Outcome::NotAFile:
+            damage = DataError(file_.string(), "", "a regular file (" + read.error + ")").what();
+            break;
+        case SettingsRead::Outcome::Text:
+            try {
+                values = parseSettings(read.text, file_.string());
+                return true;
+            } catch (const DataError& e) {
+                damage = e.what();
+            }
+            break;
+    }
+    fs::path kept;
+    if (keepAside(file_, "damaged", true, kept, error)) {
+        log::warn("settings: " + damage + "; moved " + file_.string() + " to " + kept.string() +
+                  ", where it is kept; nothing in it is used");
+        return true;
+    }
+    error = damage + "; could not move " + file_.string() + " aside (" + error + ")";
+    return false;
 }
 
 void SettingsStore::close() {
@@ -188,9 +146,16 @@ void SettingsStore::close() {
     file_.clear();
     values_.clear();
     dirty_ = false;
+    synced_.clear();
     backupPending_ = false;
-    damagedOnDisk_ = false;
+    backupKept_ = false;
+    writingSuspended_ = false;
     failing_ = false;
+}
+
+void SettingsStore::keepBest(BestList places) {
+    if (std::find(bestLists_.begin(), bestLists_.end(), places) == bestLists_.end())
+        bestLists_.push_back(std::move(places));
 }
 
 int SettingsStore::getInt(std::string_view key) const {
@@ -221,6 +186,8 @@ void SettingsStore::deleteAll() {
 
 bool SettingsStore::commit() {
     if (directory_.empty() || !dirty_) return true;
+    // Warned when the file turned out unreadable; the changes stay in memory.
+    if (writingSuspended_) return false;
 
     // The commit is retried every frame; one warning per run of failures
     // says enough without flooding the log.
@@ -237,43 +204,39 @@ bool SettingsStore::commit() {
     fs::create_directories(directory_, ec);
     if (ec) return fail("cannot create folder: " + ec.message());
 
+    // Another game may have committed since this one read the file: what is
+    // on disk now is read again under the lock, so no commit in between is
+    // lost, and this game's changes are joined to it.
+    const SettingsLock lock(file_, failing_ ? std::chrono::milliseconds(0) : kLockPatience);
+    if (!lock.locked()) return fail(lock.error());
     std::string error;
-    fs::path kept;
-    if (damagedOnDisk_ && !fs::exists(fs::symlink_status(file_, ec))) damagedOnDisk_ = false;
-    if (damagedOnDisk_) {
-        if (!keepAside(file_, "damaged", true, kept, error)) return fail("cannot move the damaged file aside: " + error);
-        log::warn("settings: moved the damaged " + file_.string() + " to " + kept.string());
-        damagedOnDisk_ = false;
-    }
-    if (backupPending_) {
-        if (fs::exists(fs::symlink_status(file_, ec))) {
+    SettingsValues disk;
+    if (!readFile(disk, error)) return writingSuspended_ ? false : fail(error);
+    // A file gone or moved aside as damaged loses nothing this game saw.
+    const bool onDisk = fs::exists(fs::symlink_status(file_, ec));
+    if (!onDisk) disk = synced_;
+
+    SettingsValues merged;
+    if (backupPending_ && disk == synced_) {
+        // A reset replaces the file it was made on; the file stays as a backup.
+        if (onDisk && !backupKept_) {
+            fs::path kept;
             if (!keepAside(file_, "backup", false, kept, error)) return fail("cannot keep a backup: " + error);
             log::info("settings: kept the previous settings as " + kept.string());
+            backupKept_ = true;
         }
-        backupPending_ = false;
+        merged = values_;
+    } else {
+        // After a reset whose file another game has replaced meanwhile, this
+        // game's reset set joins that game's file as if read from nothing.
+        merged = mergeSettings(backupPending_ ? SettingsValues{} : synced_, values_, disk, bestLists_);
     }
 
-    const fs::path temp = directory_ / kTempName;
-    const std::string text = render(values_);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(errnoText(errno));
-    if (!writeAll(fd, text) || ::fsync(fd) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(errnoText(saved));
-    }
-    if (::close(fd) != 0) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        return fail(errnoText(saved));
-    }
-    if (::rename(temp.c_str(), file_.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        return fail(errnoText(saved));
-    }
-    syncDirectory(directory_);
+    if (!(onDisk && merged == disk) && !replaceSettingsFile(file_, renderSettings(merged), error)) return fail(error);
+    backupPending_ = false;
+    backupKept_ = false;
+    values_ = merged;
+    synced_ = std::move(merged);
     dirty_ = false;
     if (failing_) log::info("settings: " + file_.string() + " written again");
     failing_ = false;
@@ -297,6 +260,7 @@ namespace settings {
 int getInt(std::string_view key) { return SettingsStore::instance().getInt(key); }
 void setInt(std::string_view key, int value) { SettingsStore::instance().setInt(key, value); }
 void deleteAll() { SettingsStore::instance().deleteAll(); }
+void keepBest(BestList places) { SettingsStore::instance().keepBest(std::move(places)); }
 }  // namespace settings
 
 }  // namespace engine

@@ -1,13 +1,19 @@
 // The persistent store of 32-bit integers under text keys: one human-readable
 // JSON file, written as a whole at the end of a frame by temporary file,
-// flush and rename, so a crash leaves either the old or the new set.
+// flush and rename, so a crash leaves either the old or the new set. Games
+// sharing the file take turns through a lock, and each commit joins this
+// game's changes to what the others committed meanwhile.
 #pragma once
+
+#include "engine/core/SettingsFile.h"
+#include "engine/core/SettingsMerge.h"
 
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -16,13 +22,26 @@ public:
     // The engine's one store; the game reaches it through settings::.
     static SettingsStore& instance();
 
+    explicit SettingsStore(SettingsReader reader = readSettingsFile) : reader_(reader) {}
+
     // Reads "settings.json" in `directory` (creating the folder when needed).
-    // A file that cannot be read or parsed is moved aside (never deleted), a
-    // warning is logged, and the store starts empty. Whatever was in memory
-    // before is replaced by what the folder holds.
+    // A file that was read and cannot be parsed is moved aside (never
+    // deleted), a warning is logged, and the store starts empty. A file that
+    // cannot be read at all is left alone: the store starts empty, warns,
+    // and writes nothing for as long as it stays open, so it never replaces
+    // records it could not see. Whatever was in memory before is replaced by
+    // what the folder holds.
     void open(const std::filesystem::path& directory);
-    // Forget everything in memory and any folder; for tests.
+    // Forget everything in memory and any folder; for tests. The lists given
+    // to keepBest stay.
     void close();
+
+    // The keys hold one list of best values, best first; a single key is one
+    // that only rises. When another game committed to the file since this one
+    // read it, a commit keeps the best of both games' lists instead of either
+    // one. Other keys take the value of the game that changed them. Giving the
+    // same list again changes nothing.
+    void keepBest(BestList places);
 
     int getInt(std::string_view key) const;  // 0 when absent
     void setInt(std::string_view key, int value);
@@ -31,9 +50,11 @@ public:
     // backup, so a reset never destroys what another version wrote.
     void deleteAll();
 
-    // Writes this frame's changes, if any, all together. Returns false (and
-    // logs a warning, keeping the changes for the next try) when writing failed;
-    // failures in a row after the first one are not logged again.
+    // Writes this frame's changes, if any, all together, merged into the file
+    // as it is on disk now; afterwards the store holds the merged values.
+    // Returns false (and logs a warning, keeping the changes for the next try)
+    // when writing failed or another game kept the file locked; failures in a
+    // row after the first one are not logged again.
     bool commit();
     bool dirty() const { return dirty_; }
     // The changes are still unwritten after the last try: the records are at
@@ -41,20 +62,32 @@ public:
     bool lastCommitFailed() const { return failing_; }
 
     const std::filesystem::path& file() const { return file_; }
-    const std::map<std::string, int, std::less<>>& values() const { return values_; }
+    const SettingsValues& values() const { return values_; }
 
     // $XDG_DATA_HOME/swiperun, else ~/.local/share/swiperun.
     static std::filesystem::path defaultDirectory();
 
 private:
+    // Reads the file and parses it; a damaged one is moved aside (a warning
+    // says so). Empty when the file is missing or was damaged. False, with
+    // `error` saying why, when the file cannot be read (writing is then
+    // suspended, with a warning) or is damaged and could not be moved.
+    bool readFile(SettingsValues& values, std::string& error);
+
+    SettingsReader reader_;
     std::filesystem::path directory_;
     std::filesystem::path file_;
-    std::map<std::string, int, std::less<>> values_;
+    SettingsValues values_;
+    // What the file held when this store last read or wrote it: a commit
+    // tells this game's changes from the other games' by it.
+    SettingsValues synced_;
+    std::vector<BestList> bestLists_;
     bool dirty_ = false;
-    bool backupPending_ = false;
-    // The file on disk is damaged and could not be moved aside at open; the
-    // next commit moves it first, so writing never destroys it.
-    bool damagedOnDisk_ = false;
+    bool backupPending_ = false;  // a reset waits for its commit
+    bool backupKept_ = false;     // ...and its backup is made already
+    // The file could not be read; writing it would replace records no one
+    // has seen, so nothing is written until the store is opened again.
+    bool writingSuspended_ = false;
     bool failing_ = false;  // the last commit failed; warned already
 };
 
@@ -62,6 +95,7 @@ namespace settings {
 int getInt(std::string_view key);
 void setInt(std::string_view key, int value);
 void deleteAll();
+void keepBest(BestList places);
 }  // namespace settings
 
 }  // namespace engine

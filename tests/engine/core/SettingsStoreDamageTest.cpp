@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -162,14 +165,73 @@ TEST_F(SettingsStoreDamageTest, AFolderWhereTheFileBelongsIsMovedAsideWithItsCon
 
 TEST_F(SettingsStoreDamageTest, AStrayTemporaryFileWithoutASaveIsDebrisNotData) {
     fs::create_directories(dir);
-    writeFile(dir / "settings.json.tmp", "{\"Easy1\": 999}");
+    writeFile(dir / "settings.json.tmp-x1Y2z3", "{\"Easy1\": 999}");
+    fs::last_write_time(dir / "settings.json.tmp-x1Y2z3", fs::file_time_type::clock::now() - std::chrono::hours(1));
 
     SettingsStore store;
     store.open(dir);
     EXPECT_TRUE(store.values().empty());
-    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp-x1Y2z3"));
     EXPECT_TRUE(damagedFiles().empty());
     EXPECT_TRUE(warnings.empty());
+}
+
+// Stands for a file the player may not read (another user's, or one the
+// disk fails on); root reads past any permission, so a reader stands in.
+bool gUnreadable = true;
+SettingsRead unreadableWhileAsked(const fs::path& file) {
+    if (!gUnreadable) return readSettingsFile(file);
+    SettingsRead read;
+    read.outcome = SettingsRead::Outcome::Unreadable;
+    read.error = "Permission denied";
+    return read;
+}
+
+// A save that cannot be read is not known to be damaged: it stays where
+// it is, untouched, and the session writes nothing over it.
+TEST_F(SettingsStoreDamageTest, AnUnreadableSaveIsLeftAloneAndNeverWritten) {
+    const std::string records = "{\n  \"Easy1\": 30000,\n  \"Unlock\": 4\n}\n";
+    for (const bool fromTheStart : {true, false}) {
+        SCOPED_TRACE(fromTheStart ? "unreadable at start" : "unreadable from the first commit");
+        freshFolder();
+        writeFile(file(), records);
+        gUnreadable = fromTheStart;
+        SettingsStore store(unreadableWhileAsked);
+        store.open(dir);
+        gUnreadable = true;
+        EXPECT_EQ(store.values().empty(), fromTheStart);
+        ASSERT_EQ(warnings.size(), fromTheStart ? 1u : 0u);
+
+        store.setInt("Unlock", 1);
+        EXPECT_FALSE(store.commit());
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(file().string()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("Permission denied"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("nothing is saved"), std::string::npos) << warnings[0];
+        // Even once the file reads again, this session leaves it be.
+        gUnreadable = false;
+        EXPECT_FALSE(store.commit());
+        EXPECT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(store.getInt("Unlock"), 1) << "the records stay in memory";
+        EXPECT_EQ(readFile(file()), records);
+        EXPECT_TRUE(damagedFiles().empty());
+    }
+}
+
+// The same with a real permission, where the test does not run as root.
+TEST_F(SettingsStoreDamageTest, ASaveWithoutReadPermissionIsLeftAlone) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads past permissions; the reader test above covers it";
+    freshFolder();
+    writeFile(file(), "{\"Unlock\": 4}");
+    fs::permissions(file(), fs::perms::none);
+    SettingsStore store;
+    store.open(dir);
+    store.setInt("Unlock", 1);
+    EXPECT_FALSE(store.commit());
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readFile(file()), "{\"Unlock\": 4}");
+    EXPECT_TRUE(damagedFiles().empty());
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +50,38 @@ std::vector<fs::path> filesStartingWith(const fs::path& dir, const std::string& 
     std::sort(found.begin(), found.end());
     return found;
 }
+
+bool isTemporaryFile(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.size() == std::string("settings.json.tmp-XXXXXX").size() && name.starts_with("settings.json.tmp-");
+}
+
+size_t temporaryFiles(const fs::path& dir) {
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) count += isTemporaryFile(entry.path());
+    return count;
+}
+
+// Every write to a file past a few bytes fails while this lives, as on a
+// full disk; root is held to it too.
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = saved_;
+        tight.rlim_cur = 2;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+};
 
 class SettingsStoreTest : public SaveFolderFixture {};
 
@@ -200,21 +235,21 @@ TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldFileAndTheChanges) {
     ASSERT_TRUE(store.commit());
     const std::string before = readFile(file());
 
-    // A folder where the temporary file belongs makes the write fail, even for root.
-    fs::create_directory(dir / "settings.json.tmp");
-    store.setInt("Easy1", 200);
-    EXPECT_FALSE(store.commit());
-    EXPECT_EQ(readFile(file()), before);
-    EXPECT_TRUE(store.dirty());
-    EXPECT_EQ(store.getInt("Easy1"), 200);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find(file().string()), std::string::npos) << warnings[0];
-    // Every frame retries; the same trouble is not logged again.
-    EXPECT_FALSE(store.commit());
-    EXPECT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(readFile(file()), before);
-
-    fs::remove(dir / "settings.json.tmp");
+    {
+        FileSizeLimit full;
+        store.setInt("Easy1", 200);
+        EXPECT_FALSE(store.commit());
+        EXPECT_EQ(readFile(file()), before);
+        EXPECT_EQ(temporaryFiles(dir), 0u) << "the cut-short temporary file stayed";
+        EXPECT_TRUE(store.dirty());
+        EXPECT_EQ(store.getInt("Easy1"), 200);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(file().string()), std::string::npos) << warnings[0];
+        // Every frame retries; the same trouble is not logged again.
+        EXPECT_FALSE(store.commit());
+        EXPECT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(readFile(file()), before);
+    }
     EXPECT_TRUE(store.commit());
     EXPECT_EQ(readFile(file()), "{\n  \"Easy1\": 200\n}\n");
 }
@@ -226,14 +261,16 @@ TEST_F(SettingsStoreTest, AFailedResetKeepsItsBackupPending) {
     ASSERT_TRUE(store.commit());
     const std::string before = readFile(file());
 
-    fs::create_directory(dir / "settings.json.tmp");
     store.deleteAll();
-    EXPECT_FALSE(store.commit());
-    fs::remove(dir / "settings.json.tmp");
+    {
+        FileSizeLimit full;
+        EXPECT_FALSE(store.commit());
+        EXPECT_FALSE(store.commit());
+    }
     ASSERT_TRUE(store.commit());
 
     const auto backups = filesStartingWith(dir, "settings.backup-");
-    ASSERT_EQ(backups.size(), 1u);
+    ASSERT_EQ(backups.size(), 1u) << "one reset, one backup, however often it was tried";
     EXPECT_EQ(readFile(backups[0]), before);
     EXPECT_EQ(readFile(file()), "{}\n");
 }
@@ -251,18 +288,143 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeKeepsTheStoreInMemory) {
     EXPECT_EQ(store.getInt("Unlock"), 1);
 }
 
-TEST_F(SettingsStoreTest, AStrayTemporaryFileIsRemovedAndNeverRead) {
+TEST_F(SettingsStoreTest, StrayTemporaryFilesOfDeadGamesAreRemovedAndNeverRead) {
     SettingsStore store;
     store.open(dir);
     store.setInt("Easy1", 1);
     ASSERT_TRUE(store.commit());
-    writeFile(dir / "settings.json.tmp", "{\"Easy1\": 999}");
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"settings.json.tmp-a1B2c3", true, true},
+        {"settings.json.tmp", true, true},  // the name earlier versions wrote
+        {"settings.json.tmp-d4E5f6", false, false},  // a game may be writing it right now
+        {"settings.json.tmp-notes.txt", true, false},
+        {"settings.backup-20240101-120000.json", true, false},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / c.name, "{\"Easy1\": 999}");
+        if (c.old) fs::last_write_time(dir / c.name, longAgo);
+    }
 
     SettingsStore again;
     again.open(dir);
     EXPECT_EQ(again.getInt("Easy1"), 1);
-    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
     EXPECT_TRUE(warnings.empty());
+}
+
+// Two games on one save folder: each commit joins the other's, so neither
+// game's records or level are lost, whoever writes last.
+TEST_F(SettingsStoreTest, TwoGamesOnOneFolderKeepEachOthersCommits) {
+    {
+        SettingsStore first;
+        first.open(dir);
+        for (const auto& [key, value] : {std::pair{"Easy1", 80}, {"Easy2", 40}, {"Easy3", 0}, {"Hard1", 80},
+                                         {"Hard2", 40}, {"Hard3", 0}, {"Unlock", 1}, {"DataVersion", 1}})
+            first.setInt(key, value);
+        ASSERT_TRUE(first.commit());
+    }
+    SettingsStore a, b;
+    for (SettingsStore* store : {&a, &b}) {
+        store->keepBest({"Easy1", "Easy2", "Easy3"});
+        store->keepBest({"Hard1", "Hard2", "Hard3"});
+        store->keepBest({"Unlock"});
+        store->open(dir);
+    }
+    // One game ranks into one row and opens a level, the other ranks into
+    // both rows; each wrote the rows it holds whole, as the game does.
+    a.setInt("Easy1", 99);
+    a.setInt("Easy2", 80);
+    a.setInt("Easy3", 40);
+    a.setInt("Unlock", 3);
+    ASSERT_TRUE(a.commit());
+    b.setInt("Easy1", 85);
+    b.setInt("Easy2", 80);
+    b.setInt("Easy3", 40);
+    b.setInt("Hard1", 120);
+    b.setInt("Hard2", 80);
+    b.setInt("Hard3", 40);
+    b.setInt("Unlock", 2);
+    b.setInt("Volume", 7);
+    ASSERT_TRUE(b.commit());
+
+    const SettingsValues expected{{"DataVersion", 1}, {"Easy1", 99}, {"Easy2", 85}, {"Easy3", 80}, {"Hard1", 120},
+                                  {"Hard2", 80},      {"Hard3", 40}, {"Unlock", 3}, {"Volume", 7}};
+    EXPECT_EQ(b.values(), expected) << "the store holds what it merged";
+    SettingsStore reader;
+    reader.open(dir);
+    EXPECT_EQ(reader.values(), expected);
+
+    // The first game's next commit starts from the file as it is now, not
+    // from what it read at start.
+    a.setInt("Hard1", 90);
+    a.setInt("Hard2", 80);
+    a.setInt("Hard3", 40);
+    ASSERT_TRUE(a.commit());
+    reader.open(dir);
+    EXPECT_EQ(reader.getInt("Hard1"), 120);
+    EXPECT_EQ(reader.getInt("Hard2"), 90);
+    EXPECT_EQ(reader.getInt("Hard3"), 80);
+    EXPECT_EQ(reader.getInt("Volume"), 7);
+    EXPECT_EQ(reader.getInt("Easy2"), 85);
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Two games resetting the same file of another version: the second reset
+// finds the first one's fresh file and joins it instead of replacing it, so
+// what the first game saved meanwhile stays and only one backup is made.
+TEST_F(SettingsStoreTest, ASecondResetJoinsTheFirstOnesFile) {
+    fs::create_directories(dir);
+    writeFile(file(), "{\"DataVersion\": 2, \"Easy1\": 5}");
+    SettingsStore a, b;
+    for (SettingsStore* store : {&a, &b}) {
+        store->keepBest({"Easy1", "Easy2", "Easy3"});
+        store->open(dir);
+        store->deleteAll();
+        for (const auto& [key, value] : {std::pair{"Easy1", 1200}, {"Easy2", 1000}, {"Easy3", 800}, {"DataVersion", 1}})
+            store->setInt(key, value);
+    }
+    ASSERT_TRUE(a.commit());
+    a.setInt("Easy1", 1500);
+    a.setInt("Easy2", 1200);
+    a.setInt("Easy3", 1000);
+    ASSERT_TRUE(a.commit());
+    ASSERT_TRUE(b.commit());
+
+    EXPECT_EQ(readFile(file()), "{\n  \"DataVersion\": 1,\n  \"Easy1\": 1500,\n  \"Easy2\": 1200,\n  \"Easy3\": 1000\n}\n");
+    const auto backups = filesStartingWith(dir, "settings.backup-");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(readFile(backups[0]), "{\"DataVersion\": 2, \"Easy1\": 5}");
+}
+
+// A game that finds the save locked keeps its changes, touches nothing, and
+// writes them once the lock is free.
+TEST_F(SettingsStoreTest, ALockedSaveIsLeftAloneUntilTheLockIsFree) {
+    SettingsStore store;
+    store.open(dir);
+    store.setInt("Unlock", 1);
+    ASSERT_TRUE(store.commit());
+    const std::string before = readFile(file());
+
+    // Another open file description locks against this process too.
+    const int other = ::open((dir / "settings.json.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    store.setInt("Unlock", 2);
+    EXPECT_FALSE(store.commit());
+    EXPECT_FALSE(store.commit());
+    EXPECT_EQ(readFile(file()), before);
+    EXPECT_TRUE(store.dirty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("settings.json.lock"), std::string::npos) << warnings[0];
+
+    ::close(other);
+    EXPECT_TRUE(store.commit());
+    EXPECT_EQ(readFile(file()), "{\n  \"Unlock\": 2\n}\n");
 }
 
 TEST_F(SettingsStoreTest, BeforeOpenTheEngineStoreWorksInMemoryOnly) {
@@ -324,7 +486,12 @@ TEST_F(SettingsStoreTest, AKilledWriterLeavesTheOldOrTheNewSet) {
         SettingsStore reader;
         reader.open(dir);
         ASSERT_TRUE(filesStartingWith(dir, "settings.damaged-").empty());
-        EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+        // A writer killed mid-write leaves its own temporary file and nothing else.
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "settings.json" || name == "settings.json.lock" || isTemporaryFile(entry.path()))
+                << name;
+        }
         if (reader.values().empty()) {
             ASSERT_FALSE(seen) << "a committed set vanished";
             continue;
