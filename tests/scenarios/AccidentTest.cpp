@@ -108,6 +108,8 @@ TEST(Accident, LastLifeInATimedStageEndsAtTheTitleWithTheRecordsUntouched) {
     // The fade-out takes a second of real time: the mask is opaque 60 frames
     // after the call, no earlier; the mask sees it the frame after, the
     // controller the frame after that, and the start-up takes one more.
+    EXPECT_LT(run.ui(fading + 59)["fade"]["alpha"].get<double>(), 1.0);
+    EXPECT_EQ(run.ui(fading + 60)["fade"]["alpha"], 1.0);
     EXPECT_EQ(title, fading + 63);
     EXPECT_EQ(sceneFrame(run, "RESULT"), -1);
     EXPECT_EQ(readSettings(played.saveDir), nlohmann::json::parse(kEasy.settings));
