@@ -21,9 +21,9 @@ bool isTweening(SceneObject target);
 // phase of the frame. A tween counts only the frames after the one it was
 // started in: that frame's time had passed before the tween began, so a tween
 // started in frame F shows its start value in F and its end value D seconds
-// later, never a frame early. Easing is linear. Tweens keep running on inactive objects and are dropped once
-// their object is destroyed. Finished slots are reused, so a steady set of
-// tweens does not allocate.
+// later, never a frame early. Easing is linear. Tweens keep running on
+// inactive objects and are dropped once their object is destroyed. Finished
+// slots are reused, so a steady set of tweens does not allocate.
 class TweenSystem : public SceneExtension {
 public:
     enum class Kind { Alpha, Position, Scale };
