@@ -18,6 +18,7 @@
 #include "path/GameCameraController.h"
 #include "ui/FadeMaskController.h"
 #include "ui/GUIManager.h"
+#include "ui/InterfaceState.h"
 #include "ui/ResultController.h"
 #include "ui/StageSelectController.h"
 #include "ui/StartGoalDraw.h"
@@ -156,6 +157,7 @@ void GameController::contributeState(nlohmann::json& state) const {
     for (const auto& row : scores) records.push_back(nlohmann::json(row));
     game["records"] = records;
     state["game"] = game;
+    contributeInterfaceState(*this, state["ui"]);
 }
 
 // ---- lookups ----

@@ -13,6 +13,7 @@ void StartGoalDraw::initialize() {
 void StartGoalDraw::startDraw(const std::string& text) {
     flag = true;
     workF = 0.5f;
+    shownFrame = engine::time::frameCount();
     if (label) label->text = text;
     engine::trace::event({{"banner", text}});
     engine::tweenAlpha(object(), 0.0f, 1.0f);
@@ -21,7 +22,7 @@ void StartGoalDraw::startDraw(const std::string& text) {
 }
 
 void StartGoalDraw::tick() {
-    if (!flag) return;
+    if (!flag || shownFrame == engine::time::frameCount()) return;
     workF -= engine::time::delta();
     if (workF <= 0.0f) {
         workF = 0.0f;

@@ -18,4 +18,8 @@ private:
     bool flag = false;
     engine::Ref<engine::TextLabel> label;
     float workF = 0.0f;
+    // The frame of the last startDraw: a caller that ticks before the banner
+    // shows it after that frame's time has passed, so the hold counts from
+    // the next frame and the fade ends together with the swell.
+    long shownFrame = -1;
 };

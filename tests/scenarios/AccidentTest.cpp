@@ -107,8 +107,12 @@ TEST(Accident, LastLifeInATimedStageEndsAtTheTitleWithTheRecordsUntouched) {
     EXPECT_EQ(run.game(fading)["task"], 1);
     const long title = sceneFrame(run, "TITLE", static_cast<std::size_t>(fading));
     ASSERT_GT(title, fading);
-    // The fade-out takes a second of real time before the start-up.
-    EXPECT_NEAR(static_cast<double>(title - fading) / 60.0, 1.0, 3.0 / 60.0);
+    // The fade-out takes a second of real time: the mask is opaque 60 frames
+    // after the call, no earlier; the mask sees it the frame after, the
+    // controller the frame after that, and the start-up takes one more.
+    EXPECT_LT(run.ui(fading + 59)["fade"]["alpha"].get<double>(), 1.0);
+    EXPECT_EQ(run.ui(fading + 60)["fade"]["alpha"], 1.0);
+    EXPECT_EQ(title, fading + 63);
     EXPECT_EQ(sceneFrame(run, "RESULT"), -1);
     EXPECT_EQ(readSettings(played.saveDir), nlohmann::json::parse(kEasy.settings));
 }

@@ -51,12 +51,20 @@ std::string shellQuoted(const std::string& text) {
     return out + "'";
 }
 
-const nlohmann::json& HeadlessRun::game(std::size_t frame) const {
+namespace {
+
+const nlohmann::json& stateOf(const HeadlessRun& run, std::size_t frame, const char* key) {
     static const nlohmann::json none;
-    if (frame >= frames.size()) return none;
-    const auto& state = frames[frame]["state"];
-    return state.contains("game") ? state["game"] : none;
+    if (frame >= run.frames.size()) return none;
+    const auto& state = run.frames[frame]["state"];
+    return state.contains(key) ? state[key] : none;
 }
+
+}  // namespace
+
+const nlohmann::json& HeadlessRun::game(std::size_t frame) const { return stateOf(*this, frame, "game"); }
+
+const nlohmann::json& HeadlessRun::ui(std::size_t frame) const { return stateOf(*this, frame, "ui"); }
 
 long HeadlessRun::findEvent(const nlohmann::json& event, std::size_t from) const {
     for (std::size_t f = from; f < frames.size(); ++f)

@@ -14,6 +14,8 @@ struct HeadlessRun {
 
     // The "game" state of a frame, or null when the frame is not in the trace.
     const nlohmann::json& game(std::size_t frame) const;
+    // The "ui" state of a frame, or null when the frame is not in the trace.
+    const nlohmann::json& ui(std::size_t frame) const;
     // The first frame at or after `from` whose events hold one equal to `event`; -1 if none.
     long findEvent(const nlohmann::json& event, std::size_t from = 0) const;
     // The first frame at or after `from` whose game state has `key` equal to `value`; -1 if none.

@@ -120,4 +120,35 @@ TEST_F(StartGoalDrawTest, ABannerWithoutLabelStillAnimates) {
     EXPECT_EQ(obj.alpha(), 1.0f);
 }
 
+// Shows the banner from its tick, as the game controller does: it ticks
+// before the banner, after the frame's clock has moved on.
+class BannerCaller : public engine::BehaviourOf<BannerCaller> {
+public:
+    StartGoalDraw* banner = nullptr;
+    long atFrame = -1;
+    void tick() override {
+        if (banner && engine::time::frameCount() == atFrame) banner->startDraw("start!");
+    }
+};
+
+TEST_F(StartGoalDrawTest, ShownInAFrameItsFadeEndsTogetherWithTheSwell) {
+    engine::Scene local;
+    auto& caller = local.createObject("GameController").addBehaviour<BannerCaller>();
+    SceneObject obj = local.createObject("StartGoal");
+    caller.banner = &obj.addBehaviour<StartGoalDraw>();
+    caller.atFrame = 3;
+    auto frame = [&local] { engine::app::runFrame(local, 1.0f / 60.0f); };
+    for (int i = 0; i <= 3; ++i) frame();
+    EXPECT_EQ(obj.alpha(), 1.0f);
+    EXPECT_EQ(obj.localScale().x, 1.0f) << "the start frame shows the start size";
+
+    // 0.5 s of hold, then 1.0 s of fade: 90 frames, as many as the swell.
+    for (int i = 1; i < 90; ++i) frame();
+    EXPECT_GT(obj.alpha(), 0.0f);
+    EXPECT_LT(obj.localScale().x, 1.5f);
+    frame();
+    EXPECT_EQ(obj.alpha(), 0.0f);
+    EXPECT_EQ(obj.localScale().x, 1.5f);
+}
+
 }  // namespace

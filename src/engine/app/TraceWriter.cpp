@@ -26,21 +26,15 @@ TraceWriter::~TraceWriter() {
     out_.flush();
 }
 
-namespace {
-// A float as its shortest text reads it, so 1/60 shows as 0.016666668 rather
-// than the long double expansion of the float.
-double readable(float value) { return std::stod(toText(value)); }
-}  // namespace
-
 void TraceWriter::writeFrame(long frame, const Scene& scene) {
     nlohmann::json state = nlohmann::json::object();
     scene.forEachActiveBehaviour([&state](Behaviour& b) { b.contributeState(state); });
     // Ordered, so every line reads frame, time, dt, scale, state, events.
     nlohmann::ordered_json line;
     line["frame"] = frame;
-    line["time"] = readable(time::now());
-    line["dt"] = readable(time::delta());
-    line["scale"] = readable(time::scale());
+    line["time"] = shortestDouble(time::now());
+    line["dt"] = shortestDouble(time::delta());
+    line["scale"] = shortestDouble(time::scale());
     line["state"] = std::move(state);
     line["events"] = trace::takeEvents();
     out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

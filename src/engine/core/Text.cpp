@@ -15,6 +15,14 @@ std::string toText(float value) {
     return std::string(buffer, result.ptr);
 }
 
+double shortestDouble(float value) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double read = value;
+    std::from_chars(buffer, written.ptr, read);
+    return read;
+}
+
 std::string toText(Vec2 value) {
     std::string text;
     appendText(text, value);

@@ -74,6 +74,7 @@ void TweenSystem::start(SceneObject target, Kind kind, float seconds, Vec3 end) 
     t.kind = kind;
     t.duration = seconds;
     t.elapsed = 0.0;
+    t.startFrame = time::frameCount();
     t.from = current(target, kind);
     t.to = end;
 }
@@ -94,11 +95,16 @@ void TweenSystem::removeAt(std::size_t index) {
 void TweenSystem::onPhase(FramePhase phase) {
     if (phase != FramePhase::Tweens) return;
     const double dt = time::unscaledDelta();
+    const long frame = time::frameCount();
     std::size_t i = 0;
     while (i < tweens_.size()) {
         Tween& t = tweens_[i];
         if (!t.target) {
             removeAt(i);
+            continue;
+        }
+        if (t.startFrame == frame) {
+            ++i;
             continue;
         }
         t.elapsed += dt;

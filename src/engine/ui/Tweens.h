@@ -18,10 +18,12 @@ void tweenScale(SceneObject target, float seconds, Vec3 scale);
 bool isTweening(SceneObject target);
 
 // The running tweens of one scene, advanced by real frame time in the tween
-// phase of the frame (the same frame a tween was started in counts). Easing
-// is linear. Tweens keep running on inactive objects and are dropped once
-// their object is destroyed. Finished slots are reused, so a steady set of
-// tweens does not allocate.
+// phase of the frame. A tween counts only the frames after the one it was
+// started in: that frame's time had passed before the tween began, so a tween
+// started in frame F shows its start value in F and its end value D seconds
+// later, never a frame early. Easing is linear. Tweens keep running on
+// inactive objects and are dropped once their object is destroyed. Finished
+// slots are reused, so a steady set of tweens does not allocate.
 class TweenSystem : public SceneExtension {
 public:
     enum class Kind { Alpha, Position, Scale };
@@ -41,6 +43,7 @@ private:
         Kind kind = Kind::Alpha;
         float duration = 0.0f;
         double elapsed = 0.0;  // double: many small frame steps must add up to the duration
+        long startFrame = 0;   // the frame it began in, whose time it does not count
         Vec3 from{0.0f};
         Vec3 to{0.0f};
     };

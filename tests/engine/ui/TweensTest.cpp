@@ -67,9 +67,30 @@ struct TweenCase {
 
 std::ostream& operator<<(std::ostream& os, const TweenCase& c) { return os << c.name; }
 
-class TweenTable : public TweenFixture, public ::testing::WithParamInterface<TweenCase> {};
+class TweenTable : public TweenFixture, public ::testing::WithParamInterface<TweenCase> {
+protected:
+    void runsToTheEnd(const TweenCase& c);
+};
 
 }  // namespace
+
+// From a tween's first counted frame on: linear to the halfway frame, still
+// short of the target one frame before the end, exactly on it at the end.
+void TweenTable::runsToTheEnd(const TweenCase& c) {
+    const int half = c.frames / 2;
+    frames(half, c.frame);
+    const float t = static_cast<float>(half) * c.frame / c.seconds;
+    EXPECT_TRUE(math::nearlyEqual(valueOf(panel, c.kind), c.from + (c.to - c.from) * t, 1e-4f));
+
+    frames(c.frames - 1 - half, c.frame);
+    EXPECT_TRUE(isTweening(panel));
+    EXPECT_NE(valueOf(panel, c.kind), c.to);
+
+    frames(1, c.frame);
+    EXPECT_EQ(valueOf(panel, c.kind), c.to);
+    EXPECT_FALSE(isTweening(panel));
+    EXPECT_EQ(scene.extension<TweenSystem>().runningCount(), 0u);
+}
 
 TEST_P(TweenTable, RunsLinearlyAndEndsExactlyOnTheTarget) {
     const TweenCase& c = GetParam();
@@ -85,19 +106,27 @@ TEST_P(TweenTable, RunsLinearlyAndEndsExactlyOnTheTarget) {
     }
 
     EXPECT_EQ(valueOf(panel, c.kind), c.from) << "nothing moves before the first frame";
-    const int half = c.frames / 2;
-    frames(half, c.frame);
-    const float t = static_cast<float>(half) * c.frame / c.seconds;
-    EXPECT_TRUE(math::nearlyEqual(valueOf(panel, c.kind), c.from + (c.to - c.from) * t, 1e-4f));
+    runsToTheEnd(c);
+}
 
-    frames(c.frames - 1 - half, c.frame);
-    EXPECT_TRUE(isTweening(panel));
-    EXPECT_NE(valueOf(panel, c.kind), c.to);
+// Behaviours start tweens in the middle of a frame, after its clock has
+// moved on: that frame's time passed before the tween began. A long frame
+// makes any count of it plain.
+TEST_P(TweenTable, StartedInAFrameItTakesTheSameFramesAfterThatOne) {
+    const TweenCase& c = GetParam();
+    setValue(panel, c.kind, c.from);
+    time::beginFrame(0.25f);
+    tween(panel, c.kind, c.seconds, c.to);
+    scene.runPhase(FramePhase::Tweens);
 
-    frames(1, c.frame);
-    EXPECT_EQ(valueOf(panel, c.kind), c.to);
-    EXPECT_FALSE(isTweening(panel));
-    EXPECT_EQ(scene.extension<TweenSystem>().runningCount(), 0u);
+    if (c.frames == 0) {
+        EXPECT_EQ(valueOf(panel, c.kind), c.to);
+        EXPECT_FALSE(isTweening(panel));
+        return;
+    }
+
+    EXPECT_EQ(valueOf(panel, c.kind), c.from) << "the start frame shows the start value";
+    runsToTheEnd(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
