@@ -149,6 +149,9 @@ float frameSeconds(double elapsed) {
 }
 
 int runWindowed(const Options& options, const std::string& defaultScene, const ProgramHooks& programHooks) {
+    // A window plays to a person: its input is the person's and its frames are not traced.
+    if (!options.trace.empty() || !options.script.empty())
+        std::fprintf(stderr, "swiperun: --trace and --script apply to headless runs; ignored in a window\n");
     glfwFailure().clear();
     glfwSetErrorCallback(rememberGlfwError);
     if (!glfwInit()) return noWindow("the window system cannot be reached");
