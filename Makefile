@@ -119,12 +119,14 @@ fuzz-regress: fuzz-build
 	  echo "fuzz_$$t: every kept input passes"; \
 	done
 
-# The Debian package, in a build folder of its own: optimised, without tests
-# or benchmarks, installed under /usr and looking for its assets beside
-# itself only (never in this source tree).
+# The Debian package, in a build folder of its own: optimised and hardened,
+# without tests or benchmarks, the program in /usr/games as Debian keeps
+# games, looking for its assets beside itself only (never in this source tree).
 DEB_BUILD ?= build-deb
-DEB_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DSWIPERUN_TESTS=OFF \
-  -DSWIPERUN_BENCH=OFF -DSWIPERUN_SOURCE_ASSETS=OFF -DSWIPERUN_DEBIAN_DOCS=ON
+DEB_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+  -DSWIPERUN_TESTS=OFF -DSWIPERUN_BENCH=OFF -DSWIPERUN_SOURCE_ASSETS=OFF -DSWIPERUN_DEBIAN_DOCS=ON \
+  "-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now"
 
 $(DEB_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(DEB_BUILD) $(DEB_CMAKE_FLAGS)

@@ -54,12 +54,14 @@ set(SWIPERUN_MAINTAINER "Swipe Runner developers <swiperun@example.org>" CACHE S
   "The package's maintainer, name and address")
 set(generated_files ${icon_files} ${SWIPERUN_GENERATED}/swiperun.6.gz)
 if(SWIPERUN_DEBIAN_DOCS)
-  configure_file(packaging/changelog.Debian.in ${SWIPERUN_GENERATED}/changelog.Debian @ONLY)
-  add_custom_command(OUTPUT ${SWIPERUN_GENERATED}/changelog.Debian.gz
-    COMMAND gzip -9nkf ${SWIPERUN_GENERATED}/changelog.Debian
-    DEPENDS ${SWIPERUN_GENERATED}/changelog.Debian VERBATIM)
-  list(APPEND generated_files ${SWIPERUN_GENERATED}/changelog.Debian.gz)
-  install(FILES ${SWIPERUN_GENERATED}/changelog.Debian.gz packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The package is made here, not from someone else's release: a native
+  # package, whose changelog is changelog.gz.
+  configure_file(packaging/changelog.in ${SWIPERUN_GENERATED}/changelog @ONLY)
+  add_custom_command(OUTPUT ${SWIPERUN_GENERATED}/changelog.gz
+    COMMAND gzip -9nkf ${SWIPERUN_GENERATED}/changelog
+    DEPENDS ${SWIPERUN_GENERATED}/changelog VERBATIM)
+  list(APPEND generated_files ${SWIPERUN_GENERATED}/changelog.gz)
+  install(FILES ${SWIPERUN_GENERATED}/changelog.gz packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 add_custom_target(swiperun_install_files ALL DEPENDS ${generated_files})
 
@@ -70,8 +72,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${SWIPERUN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SWIPERUN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D running game played with swipes")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "3D running game played with swipes
-The runner runs by itself along a course put together from ready-made
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The runner runs by itself along a course put together from ready-made
 pieces; the player swipes sideways before a corner to take it, up to jump,
 down to slide under a low bar, and tilts to shift sideways. There is a
 tutorial course, three timed stages and two endless modes, with the best

@@ -16,6 +16,12 @@ for f in bin/swiperun share/swiperun/scenes/main.json share/applications/swiperu
          share/icons/hicolor/16x16/apps/swiperun.png share/icons/hicolor/256x256/apps/swiperun.png; do
   [ -e "$scratch/first/$f" ] || fail "the install lacks $f"
 done
+# The icon keeps its transparent corners: PNG colour type 6 is RGBA.
+[ "$(od -An -tu1 -j25 -N1 "$scratch/first/share/icons/hicolor/48x48/apps/swiperun.png" | tr -d ' ')" = 6 ] \
+  || fail "the icon has no alpha channel"
+if command -v desktop-file-validate > /dev/null; then
+  desktop-file-validate "$scratch/first/share/applications/swiperun.desktop" || fail "the menu entry is not valid"
+fi
 cp -a "$scratch/first" "$scratch/second"
 rm -rf "$scratch/first"
 prefix="$scratch/second"

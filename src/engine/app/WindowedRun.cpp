@@ -163,6 +163,10 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_SAMPLES, 4);
+    // The class the menu entry names (StartupWMClass), so the dock puts the
+    // window under the game's icon.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "swiperun");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "swiperun");
     Window window;
     window.handle = glfwCreateWindow(kWindowWidth, kWindowHeight, "Swipe Runner", nullptr, nullptr);
     if (!window.handle) {
