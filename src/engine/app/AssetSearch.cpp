@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <system_error>
 
-// The data folder relative to the program's own folder, and the folder to
-// fall back on; the build sets both. Without the first only the compiled-in
-// folder is looked at (the page has no program file).
+// The build compiles in the folder to fall back on (empty for none) and, where
+// the program has a file of its own to look beside, SWIPERUN_ASSETS_BESIDE_PROGRAM:
+// the page has none, and finds its packed assets in the compiled-in folder.
 #ifndef SWIPERUN_ASSET_DIR
 #define SWIPERUN_ASSET_DIR ""
 #endif
