@@ -1,8 +1,11 @@
 # The two everyday commands: `make run` and `make test`. Both install what is
 # missing first, so a fresh Debian 12 machine needs nothing else.
 BUILD ?= build
+# Parallel compile jobs; the machine's cores by default.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Arguments `make run` hands to the game: make run ARGS="--autoplay --mode easy".
+ARGS ?=
 
 # `make test-sanitize` runs every test a second time under AddressSanitizer
 # and UndefinedBehaviorSanitizer, in a build folder of its own.
@@ -26,7 +29,7 @@ FUZZ_DIR = $(abspath $(FUZZ_BUILD))
 FUZZ_TMP = $(shell [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
 FUZZ_SCRATCH = scratch=$$(mktemp -d $(FUZZ_TMP)/swiperun-fuzz-run-XXXXXX); trap 'rm -rf "$$scratch"' EXIT;
 
-.PHONY: all deps build run test test-sanitize bench clean fuzz fuzz-build fuzz-merge fuzz-regress
+.PHONY: all deps build run test test-sanitize bench deb clean fuzz fuzz-build fuzz-merge fuzz-regress
 
 all: build
 
@@ -36,10 +39,13 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
+# Everything: the game, its install files, the tests and the benchmarks.
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the game: a player waiting to play needs no tests.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target swiperun
 	./$(BUILD)/swiperun $(ARGS)
 
 test: build
@@ -117,8 +123,25 @@ fuzz-regress: fuzz-build
 	  echo "fuzz_$$t: every kept input passes"; \
 	done
 
+# The Debian package, in a build folder of its own: optimised and hardened,
+# without tests or benchmarks, the program in /usr/games as Debian keeps
+# games, looking for its assets beside itself only (never in this source tree).
+DEB_BUILD ?= build-deb
+DEB_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+  -DSWIPERUN_TESTS=OFF -DSWIPERUN_BENCH=OFF -DSWIPERUN_SOURCE_ASSETS=OFF -DSWIPERUN_DEBIAN_DOCS=ON \
+  "-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now"
+
+$(DEB_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(DEB_BUILD) $(DEB_CMAKE_FLAGS)
+
+deb: deps $(DEB_BUILD)/CMakeCache.txt
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/swiperun_*.deb
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
 
 # The browser build: emscripten from Debian, Bullet compiled from Debian's
 # source package (scripts/web-deps.sh), the page in $(WEB_BUILD).

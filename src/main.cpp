@@ -2,7 +2,6 @@
 // the self-playing mode wired in through the program's hooks.
 #include "GameRegistration.h"
 #include "engine/app/App.h"
-#include "engine/data/SceneLoader.h"
 #include "game/Autopilot.h"
 
 #include <memory>
@@ -16,11 +15,12 @@ int main(int argc, char** argv) {
     engine::app::ProgramHooks hooks;
     hooks.takeArgs = [&](const std::vector<std::string>& all) { return AutoplayOptions::take(all, autoplay); };
     hooks.usage = AutoplayOptions::usage();
+    hooks.version = "swiperun " SWIPERUN_VERSION;
     hooks.sceneLoaded = [&](engine::Scene&) {
         if (autoplay.enabled) pilot = std::make_unique<Autopilot>(autoplay);
     };
     hooks.input = [&](engine::Scene& scene, long) {
         if (pilot) pilot->input(scene);
     };
-    return engine::app::runProgram(args, (engine::data::assetRoot() / "scenes" / "main.json").string(), hooks);
+    return engine::app::runProgram(args, "scenes/main.json", hooks);
 }

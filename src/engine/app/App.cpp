@@ -1,5 +1,6 @@
 #include "engine/app/App.h"
 
+#include "engine/app/AssetSearch.h"
 #include "engine/app/Frame.h"
 #include "engine/app/Options.h"
 #include "engine/app/ScriptPlayer.h"
@@ -131,9 +132,19 @@ int runProgram(const std::vector<std::string>& args, const std::string& defaultS
             std::fputs(usage.c_str(), stdout);
             return 0;
         }
+        if (options.version) {
+            std::printf("%s\n", hooks.version.empty() ? "swiperun" : hooks.version.c_str());
+            return 0;
+        }
         log::setEcho(options.log ? log::Echo::Everything : log::Echo::Warnings);
-        if (!options.headless) return runWindowed(options, defaultScene, hooks);
-        return runHeadless(options, defaultScene, hooks);
+        std::string whyNot;
+        const auto assets = AssetSearch::forThisProgram(options.assets, defaultScene).locate(whyNot);
+        if (!assets) return fail(whyNot);
+        data::setAssetRoot(assets->root);
+        log::info("assets: " + assets->root.string() + " (" + assets->origin + ")");
+        const std::string scene = (assets->root / defaultScene).string();
+        if (!options.headless) return runWindowed(options, scene, hooks);
+        return runHeadless(options, scene, hooks);
     } catch (const UsageError& e) {
         return fail(std::string(e.what()) + "\n" + usage);
     } catch (const ScriptError& e) {

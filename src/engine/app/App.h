@@ -19,7 +19,8 @@ struct ProgramHooks {
     // Takes the game's own flags out of the list and returns the rest; throws
     // UsageError for a bad one.
     std::function<std::vector<std::string>(const std::vector<std::string>&)> takeArgs;
-    std::string usage;  // lines appended to the help text
+    std::string usage;    // lines appended to the help text
+    std::string version;  // what --version prints, "swiperun 1.2.3"
     // Once the scene is loaded, before the first frame.
     std::function<void(Scene&)> sceneLoaded;
     // Every frame in the input step, after scripted input: `frame` counts from 0.
@@ -27,7 +28,9 @@ struct ProgramHooks {
 };
 
 // Runs the program and returns its exit code: 0 done, 2 bad arguments,
-// script or data, 1 anything unexpected.
+// script or data, 1 anything unexpected. `defaultScene` is relative to the
+// data folder, which is found first (AssetSearch) and becomes the loader's
+// asset root; the data folder must hold it.
 int runProgram(const std::vector<std::string>& args, const std::string& defaultScene,
                const ProgramHooks& hooks = {});
 

@@ -28,17 +28,23 @@ const char* usageText() {
            "  --seed N            seed the shared random generator (default: a fresh seed each run)\n"
            "  --save-dir DIR      folder of the save file (default $XDG_DATA_HOME/swiperun,\n"
            "                      else ~/.local/share/swiperun)\n"
+           "  --assets DIR        the game's data folder (default: $SWIPERUN_ASSETS, else\n"
+           "                      ../share/swiperun beside the program, else the source tree)\n"
            "  --scene FILE        scene file to play (default: the game's main scene)\n"
-           "  --script FILE       input script for a headless run (see README)\n"
-           "  --trace FILE|-      write one JSON line per frame to FILE, or '-' for standard output\n"
-           "                      (a trace that cannot be written ends the run with exit code 2)\n"
+           "  --script FILE       input script for a headless run (see README); ignored in a\n"
+           "                      desktop window\n"
+           "  --trace FILE|-      write one JSON line per frame to FILE, or '-' for standard output;\n"
+           "                      ignored in a desktop window (a trace that cannot be written ends\n"
+           "                      the run with exit code 2)\n"
            "  --log               echo the debug log's information lines on standard error too\n"
            "                      (warnings always go there)\n"
            "  --screenshot FRAME:PATH  write a PNG of what the screen shows at frame FRAME (from 0)\n"
            "                      to PATH; repeatable; headless pictures are 540 x 960\n"
+           "  --version           print the name and version\n"
            "  --help              show this text\n"
            "\n"
-           "exit codes: 0 done, 2 bad arguments, script or data, or a trace that cannot be written\n";
+           "exit codes: 0 done, 2 bad arguments, script or data, or a trace that cannot be written,\n"
+           "1 anything unexpected\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -51,6 +57,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         };
         if (a == "--headless") o.headless = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--log") o.log = true;
         else if (a == "--frames") {
             const long n = number<long>(a, value());
@@ -63,6 +70,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.dt = dt;
         } else if (a == "--seed") o.seed = number<unsigned long long>(a, value());
         else if (a == "--save-dir") o.saveDir = value();
+        else if (a == "--assets") {
+            o.assets = value();
+            if (o.assets.empty()) throw UsageError("--assets: expected a folder, got an empty name");
+        }
         else if (a == "--scene") o.scene = value();
         else if (a == "--script") o.script = value();
         else if (a == "--trace") o.trace = value();

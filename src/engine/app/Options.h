@@ -23,10 +23,12 @@ struct ScreenshotRequest {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;
     std::optional<long> frames;
     float dt = 1.0f / 60.0f;
     std::optional<unsigned long long> seed;
     std::string saveDir;  // empty: the default folder
+    std::string assets;   // empty: SWIPERUN_ASSETS, else the folder installed beside the program
     std::string scene;    // empty: the game's main scene
     std::string script;
     std::string trace;    // "-" for standard output

@@ -150,6 +150,9 @@ float frameSeconds(double elapsed) {
 }
 
 int runWindowed(const Options& options, const std::string& defaultScene, const ProgramHooks& programHooks) {
+    // A window plays to a person: its input is the person's and its frames are not traced.
+    if (!options.trace.empty() || !options.script.empty())
+        std::fprintf(stderr, "swiperun: --trace and --script apply to headless runs; ignored in a window\n");
     glfwFailure().clear();
     glfwSetErrorCallback(rememberGlfwError);
     if (!glfwInit()) return noWindow("the window system cannot be reached");
@@ -161,6 +164,10 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_SAMPLES, 4);
+    // The class the menu entry names (StartupWMClass), so the dock puts the
+    // window under the game's icon.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "swiperun");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "swiperun");
     Window window;
     window.handle = glfwCreateWindow(kWindowWidth, kWindowHeight, "Swipe Runner", nullptr, nullptr);
     if (!window.handle) {

@@ -26,21 +26,26 @@ void appendToFile(void* context, void* data, int size) {
 }  // namespace
 
 bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height,
-              std::string& error) {
+              std::string& error, bool keepAlpha) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
         error = path + ": no picture to write";
         return false;
     }
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-    for (std::size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
-        rgb[j] = rgba[i];
-        rgb[j + 1] = rgba[i + 1];
-        rgb[j + 2] = rgba[i + 2];
+    const int channels = keepAlpha ? 4 : 3;
+    std::vector<std::uint8_t> rgb;
+    if (!keepAlpha) {
+        rgb.resize(static_cast<std::size_t>(width) * height * 3);
+        for (std::size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
+            rgb[j] = rgba[i];
+            rgb[j + 1] = rgba[i + 1];
+            rgb[j + 2] = rgba[i + 2];
+        }
     }
+    const std::uint8_t* pixels = keepAlpha ? rgba.data() : rgb.data();
     // Encoded in memory first, so that a failed write is told apart from a
     // failed encoding and no half-written file is left behind unnoticed.
     std::vector<unsigned char> encoded;
-    if (!stbi_write_png_to_func(appendToFile, &encoded, width, height, 3, rgb.data(), width * 3)) {
+    if (!stbi_write_png_to_func(appendToFile, &encoded, width, height, channels, pixels, width * channels)) {
         error = path + ": the picture could not be encoded as PNG";
         return false;
     }
