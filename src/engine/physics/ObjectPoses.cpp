@@ -4,18 +4,6 @@
 
 namespace engine {
 
-Pose ObjectPoses::worldPose(SceneObject object) const {
-    Scene::LocalPose l = scene_.localPose(object);
-    Pose p{l.position, l.rotation, l.scale};
-    while (l.parent) {
-        l = scene_.localPose(l.parent);
-        p.position = l.position + l.rotation * (l.scale * p.position);
-        p.rotation = l.rotation * p.rotation;
-        p.scale = l.scale * p.scale;
-    }
-    return p;
-}
-
 void ObjectPoses::setWorldPose(SceneObject object, Vec3 position, Quat rotation, bool keepRotation) {
     const SceneObject parentObject = object.parent();
     if (!parentObject) {

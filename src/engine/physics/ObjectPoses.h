@@ -30,4 +30,9 @@ private:
     Scene& scene_;
 };
 
+inline Pose ObjectPoses::worldPose(SceneObject object) const {
+    const Scene::ComposedPose p = scene_.composedPose(object);
+    return {p.position, p.rotation, p.scale};
+}
+
 }  // namespace engine

@@ -46,9 +46,4 @@ int PhysicsTables::slotOfLive(const Collider* c, SceneObject object) const {
     return PhysicsWorld::slotOf(*c);
 }
 
-btTransform PhysicsTables::bodyTransform(const Pose& pose, int colliderSlot) const {
-    const Vec3 offset = colliderSlot >= 0 ? colliders[colliderSlot].offset : Vec3(0.0f);
-    return btTransform(toBt(pose.rotation), toBt(pose.position + pose.rotation * offset));
-}
-
 }  // namespace engine

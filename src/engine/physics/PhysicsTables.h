@@ -88,4 +88,9 @@ public:
     std::vector<IgnorePair> ignores;
 };
 
+inline btTransform PhysicsTables::bodyTransform(const Pose& pose, int colliderSlot) const {
+    const Vec3 offset = colliderSlot >= 0 ? colliders[colliderSlot].offset : Vec3(0.0f);
+    return btTransform(toBt(pose.rotation), toBt(pose.position + pose.rotation * offset));
+}
+
 }  // namespace engine

@@ -135,12 +135,4 @@ void Scene::stock(SceneObject source, std::size_t count) { pool_.stock(source, c
 std::size_t Scene::keptCopyCount() const { return pool_.copies().size(); }
 bool Scene::isKept(SceneObject object) const { return pool_.isKept(object); }
 
-Scene::LocalPose Scene::localPose(SceneObject object) const {
-    if (!object) return {};
-    const Record& r = records_[object.index()];
-    return {r.localPosition, r.localRotation, r.localScale, r.parent == kNone ? SceneObject{} : handle(r.parent)};
-}
-
-bool Scene::isDestroying(SceneObject object) const { return object && records_[object.index()].pendingDestroy; }
-
 }  // namespace engine

@@ -104,16 +104,16 @@ public:
     template <class T> T& extension();
     template <class T> T* findExtension() const;
 
-    // For services that keep poses of their own (physics): an object's pose
-    // relative to its parent exactly as stored, so that equal inputs give
-    // equal bits, and its parent (empty at the top). Default for a gone object.
-    struct LocalPose {
+    // For services that keep poses of their own (physics): an object's world
+    // pose composed from the stored local ones up through its parents, by
+    // rotation and scale rather than matrices, so that equal inputs give
+    // equal bits. The identity for a gone object.
+    struct ComposedPose {
         Vec3 position{0.0f};
         Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         Vec3 scale{1.0f};
-        SceneObject parent;
     };
-    LocalPose localPose(SceneObject object) const;
+    ComposedPose composedPose(SceneObject object) const;
     // Destroyed during this frame; gone at its end.
     bool isDestroying(SceneObject object) const;
 
@@ -142,6 +142,24 @@ private:
     TemplateCopier copier_;
     CopyPool pool_;
 };
+
+// Inline: physics composes this for every collider and body at every step.
+inline Scene::ComposedPose Scene::composedPose(SceneObject object) const {
+    if (!object) return {};
+    const Record* r = &records_[object.index()];
+    ComposedPose p{r->localPosition, r->localRotation, r->localScale};
+    while (r->parent != kNone) {
+        r = &records_[r->parent];
+        p.position = r->localPosition + r->localRotation * (r->localScale * p.position);
+        p.rotation = r->localRotation * p.rotation;
+        p.scale = r->localScale * p.scale;
+    }
+    return p;
+}
+
+inline bool Scene::isDestroying(SceneObject object) const {
+    return object && records_[object.index()].pendingDestroy;
+}
 
 template <class T>
 T& Scene::extension() {
