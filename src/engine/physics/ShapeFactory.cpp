@@ -3,6 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsTables.h"
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
 #include <algorithm>
 
 namespace engine {

@@ -2,6 +2,9 @@
 
 #include "engine/physics/PoseSync.h"
 
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
 #include <algorithm>
 
 namespace engine {
