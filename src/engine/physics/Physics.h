@@ -88,6 +88,12 @@ bool sphereCast(Scene& scene, Vec3 origin, float radius, Vec3 direction, float m
 bool capsuleCast(Scene& scene, Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
                  std::uint32_t layerMask, SweepHit& hit);
 constexpr std::uint32_t kDefaultLayers = ~(1u << 2);  // all but "Ignore Raycast"
+// Where the shadow of `caster` falls, for the renderer to read: straight down
+// from `from`, the first solid collider on the default layers that is not part
+// of the caster's own body (its nearest object up the tree with a rigid body,
+// else the caster alone). False when nothing is there, or the scene has no
+// physics world yet (none is made for asking).
+bool shadowGround(Scene& scene, SceneObject caster, Vec3 from, Vec3& ground);
 }  // namespace physics
 
 }  // namespace engine

@@ -60,6 +60,9 @@ public:
     bool capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
                      std::uint32_t layerMask, SweepHit& hit);
 
+    // Where a collider sits in the world's tables, -1 outside.
+    static int slotOf(const Collider& collider) { return collider.slot_.index; }
+
 private:
     struct Impl;
     static int& slot(Collider& collider) { return collider.slot_.index; }

@@ -14,6 +14,7 @@ public:
 
     // Into the bound framebuffer of `width` x `height` pixels.
     void drawFrame(Scene& scene, int width, int height) {
+        scene_.prepare(scene);
         scene_.draw(scene, width, height);
         interface_.draw(scene, width, height);
     }

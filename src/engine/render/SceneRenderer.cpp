@@ -1,6 +1,6 @@
 #include "engine/render/SceneRenderer.h"
 
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Physics.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -52,20 +52,6 @@ float patternCode(TexturePattern pattern) {
         case TexturePattern::None: break;
     }
     return 0.0f;
-}
-
-// The object that moves as one body with `object`: its nearest ancestor (or
-// itself) with a rigid body, else the object alone.
-SceneObject bodyOf(SceneObject object) {
-    for (SceneObject o = object; o; o = o.parent())
-        if (o.behaviour<RigidBody>()) return o;
-    return object;
-}
-
-bool isWithin(SceneObject object, SceneObject root) {
-    for (SceneObject o = object; o; o = o.parent())
-        if (o == root) return true;
-    return false;
 }
 
 }  // namespace
@@ -177,8 +163,6 @@ void SceneRenderer::gather(Scene& scene) {
 }
 
 void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
-    auto* physics = scene.findExtension<PhysicsWorld>();
-    if (!physics) return;
     const GpuMesh& mesh = meshes_[static_cast<std::size_t>(caster.renderer->mesh)];
     // The caster's box in the world, from its mesh's box.
     const glm::mat4& model = caster.instance.model;
@@ -190,26 +174,15 @@ void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
                       glm::abs(linear[2]) * localHalf.z;
     const float bottom = centre.y - half.y;
 
-    // The sweep ignores what it starts in; whatever else of the caster's own
-    // body lies below is passed through as well.
-    const SceneObject body = bodyOf(caster.renderer->object());
-    Vec3 origin = centre;
-    SweepHit hit;
-    bool found = false;
-    for (int attempt = 0; attempt < 4 && !found; ++attempt) {
-        if (!physics->sphereCast(origin, 0.05f, {0.0f, -1.0f, 0.0f}, 40.0f, physics::kDefaultLayers, hit)) return;
-        const bool own = hit.collider && isWithin(hit.collider->object(), body);
-        if (!own) found = true;
-        else origin = {origin.x, hit.point.y - 0.06f, origin.z};
-    }
-    if (!found) return;
+    Vec3 ground{0.0f};
+    if (!physics::shadowGround(scene, caster.renderer->object(), centre, ground)) return;
 
-    const float height = std::max(0.0f, bottom - hit.point.y);
+    const float height = std::max(0.0f, bottom - ground.y);
     const float strength = 0.45f * std::clamp(1.0f - height / 5.0f, 0.0f, 1.0f);
     if (strength < 0.01f) return;
     const float diameter = 2.6f * std::max(half.x, half.z) * (1.0f + 0.2f * height);
     Shadow s;
-    s.instance.model = glm::scale(glm::translate(glm::mat4(1.0f), Vec3(centre.x, hit.point.y + 0.02f, centre.z)),
+    s.instance.model = glm::scale(glm::translate(glm::mat4(1.0f), Vec3(centre.x, ground.y + 0.02f, centre.z)),
                                   Vec3(diameter, 1.0f, diameter));
     s.instance.normal[0] = {1, 0, 0};
     s.instance.normal[1] = {0, 1, 0};
@@ -221,11 +194,12 @@ void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
     shadows_.push_back(s);
 }
 
+void SceneRenderer::prepare(Scene& scene) { gather(scene); }
+
 void SceneRenderer::draw(Scene& scene, int width, int height) {
     stats_ = {};
     width = std::max(width, 1);
     height = std::max(height, 1);
-    gather(scene);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -25,8 +25,11 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Into the bound framebuffer, which is `width` x `height` pixels. With no
-    // active camera the picture is black.
+    // Gathers what the next draw shows, and where the shadows fall, which
+    // physics answers; drawing only reads what this found.
+    void prepare(Scene& scene);
+    // What prepare gathered, into the bound framebuffer, which is `width` x
+    // `height` pixels. With no active camera the picture is black.
     void draw(Scene& scene, int width, int height);
 
     struct Stats {

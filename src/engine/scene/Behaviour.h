@@ -89,6 +89,9 @@ protected:
 
 private:
     friend class Scene;
+    friend class LifeCycle;
+    friend class TemplateCopier;
+    friend class CopyPool;
     SceneObject object_;
     bool born_ = false;         // data applied; may be enabled from now on
     bool enabled_ = false;      // onEnabled ran and onDisabled has not since

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/CopyPool.h"
+#include "engine/scene/LifeCycle.h"
+#include "engine/scene/ObjectStorage.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/TemplateCopier.h"
 
 #include <array>
 #include <functional>
@@ -35,7 +39,7 @@ public:
 
 class Scene {
 public:
-    static constexpr std::uint32_t kNone = 0xffffffffu;
+    static constexpr std::uint32_t kNone = kNoObject;
     static constexpr int kLayerCount = 32;
 
     Scene();
@@ -62,20 +66,20 @@ public:
     // Handles to it go absent as if it were destroyed. Anything else, or a
     // copy whose objects or behaviours no longer match its template, is destroyed.
     void recycle(SceneObject object);
-    static constexpr std::size_t kKeptPerSource = 6;
+    static constexpr std::size_t kKeptPerSource = CopyPool::kKeptPerSource;
     // Makes kept copies of the template `source` until `count` of them (at
     // most kKeptPerSource) wait, so that even the first copies made in play
     // cost no allocation. Nothing is stocked for a template whose copies
     // cannot be kept.
     void stock(SceneObject source, std::size_t count = kKeptPerSource);
-    std::size_t keptCopyCount() const { return kept_.size(); }
+    std::size_t keptCopyCount() const;
     bool isKept(SceneObject object) const;
 
     // The first active object with that name.
     SceneObject find(std::string_view name) const;
     // Same, counting inactive objects too.
     SceneObject findIncludingInactive(std::string_view name) const;
-    std::size_t objectCount() const { return liveObjects_; }
+    std::size_t objectCount() const { return records_.liveCount(); }
     std::vector<SceneObject> rootObjects() const;
 
     // Layer names: index by name (-1 when unknown) and name by index.
@@ -100,13 +104,24 @@ public:
     template <class T> T& extension();
     template <class T> T* findExtension() const;
 
+    // For services that keep poses of their own (physics): an object's world
+    // pose composed from the stored local ones up through its parents, by
+    // rotation and scale rather than matrices, so that equal inputs give
+    // equal bits. The identity for a gone object.
+    struct ComposedPose {
+        Vec3 position{0.0f};
+        Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vec3 scale{1.0f};
+    };
+    ComposedPose composedPose(SceneObject object) const;
+    // Destroyed during this frame; gone at its end.
+    bool isDestroying(SceneObject object) const;
+
     // Used by SceneObject.
-    struct Record;
+    using Record = ObjectRecord;
     Record& record(std::uint32_t index) { return records_[index]; }
     const Record& record(std::uint32_t index) const { return records_[index]; }
-    bool isAlive(std::uint32_t index, std::uint32_t generation) const {
-        return index < records_.size() && records_[index].alive && records_[index].generation == generation;
-    }
+    bool isAlive(std::uint32_t index, std::uint32_t generation) const { return records_.isAlive(index, generation); }
     SceneObject handle(std::uint32_t index) const {
         return SceneObject(const_cast<Scene*>(this), index, records_[index].generation);
     }
@@ -114,82 +129,37 @@ public:
     void setActive(SceneObject object, bool active);
     void setParent(SceneObject object, SceneObject parent, bool keepWorldPose);
 
-    struct Record {
-        std::uint32_t generation = 0;
-        bool alive = false;
-        bool pendingDestroy = false;
-        bool isTemplate = false;
-        bool activeSelf = true;
-        bool activeInHierarchy = true;
-        int layer = 0;
-        float alpha = 1.0f;
-        std::string name;
-        std::string tag = "Untagged";
-        std::uint32_t parent = kNone;
-        std::vector<std::uint32_t> children;
-        Vec3 localPosition{0.0f};
-        Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        Vec3 localScale{1.0f};
-        std::vector<Behaviour*> behaviours;
-        // A copy's top object: the object it was copied from, for reuse.
-        std::uint32_t origin = kNone;
-        std::uint32_t originGeneration = 0;
-        bool kept = false;  // a top object switched off and waiting for reuse
-    };
-
 private:
-    std::uint32_t allocate();
-    void refreshActive(std::uint32_t index, bool parentActive);
-    void enable(Behaviour& behaviour);
-    void disable(Behaviour& behaviour);
-    void copySubtree(std::uint32_t source, std::uint32_t parent, ObjectRemap& remap,
-                     std::vector<std::pair<Behaviour*, Behaviour*>>& copies);
-    void markDestroy(std::uint32_t index);
-    void release(std::uint32_t index);
-    bool inTemplate(std::uint32_t index) const;
-    bool inTemplateOrKept(std::uint32_t index) const;
-    // What a copy takes from its template object: everything but its place
-    // in the tree and its behaviours.
-    static void copyRecordData(const Record& from, Record& to);
-    SceneObject reuseKept(SceneObject source);
-    SceneObject freshCopy(SceneObject source);
-    std::size_t keptCount(std::uint32_t source, std::uint32_t sourceGeneration) const;
-    void restoreRecords(std::uint32_t source, std::uint32_t copy);
-    void restoreBehaviours(std::uint32_t source, std::uint32_t copy, bool remap);
-    bool sameShape(std::uint32_t source, std::uint32_t copy) const;
-    bool park(std::uint32_t index);
-    void renewHandles(std::uint32_t index);
-    std::size_t subtreeSize(std::uint32_t index) const;
-    void parkRecycled();
-    void collectGoing(std::uint32_t index);
+    // The parts of a scene reach each other through it.
+    friend class LifeCycle;
+    friend class TemplateCopier;
+    friend class CopyPool;
 
-    struct KeptCopy {
-        std::uint32_t source;
-        std::uint32_t sourceGeneration;
-        std::uint32_t root;
-    };
-
-    std::vector<Record> records_;
-    std::vector<std::uint32_t> freeList_;
-    std::vector<std::unique_ptr<Behaviour>> behaviours_;  // creation order
-    std::vector<Behaviour*> pendingStart_;
-    std::vector<Behaviour*> awaitingInit_;
-    std::vector<std::uint32_t> pendingDestroy_;
-    std::vector<SceneObject> pendingRecycle_;
-    std::vector<KeptCopy> kept_;
-    // Working lists kept between frames so that a steady frame allocates nothing.
-    std::vector<Behaviour*> initBatch_;
-    std::vector<std::uint32_t> destroyBatch_;
-    std::vector<Behaviour*> going_;
-    std::vector<Behaviour*> behaviourScratch_;
-    std::vector<std::uint32_t> childScratch_;
-    ObjectRemap reuseRemap_;
-    bool behavioursRemoved_ = false;
-    std::size_t liveObjects_ = 0;
-    std::uint64_t nextSequence_ = 0;
+    ObjectStorage records_;
     std::array<std::string, kLayerCount> layerNames_;
     std::vector<std::unique_ptr<SceneExtension>> extensions_;
+    LifeCycle lifeCycle_;
+    TemplateCopier copier_;
+    CopyPool pool_;
 };
+
+// Inline: physics composes this for every collider and body at every step.
+inline Scene::ComposedPose Scene::composedPose(SceneObject object) const {
+    if (!object) return {};
+    const Record* r = &records_[object.index()];
+    ComposedPose p{r->localPosition, r->localRotation, r->localScale};
+    while (r->parent != kNone) {
+        r = &records_[r->parent];
+        p.position = r->localPosition + r->localRotation * (r->localScale * p.position);
+        p.rotation = r->localRotation * p.rotation;
+        p.scale = r->localScale * p.scale;
+    }
+    return p;
+}
+
+inline bool Scene::isDestroying(SceneObject object) const {
+    return object && records_[object.index()].pendingDestroy;
+}
 
 template <class T>
 T& Scene::extension() {

@@ -1,0 +1,34 @@
+// Sphere and capsule sweeps against the solid colliders of chosen layers,
+// with the world brought up to date first.
+#pragma once
+
+#include "engine/physics/PhysicsTables.h"
+
+#include <cstdint>
+
+namespace engine {
+
+class PoseSync;
+
+class Sweeps {
+public:
+    Sweeps(PhysicsTables& tables, PoseSync& sync)
+        : colliders(tables.colliders), world(tables.world), sync(sync) {}
+
+    bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                    SweepHit& hit);
+    bool capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
+                     std::uint32_t layerMask, SweepHit& hit);
+
+private:
+    friend struct SweepCallback;
+    bool sweep(const btConvexShape& shape, const btTransform& from, Vec3 direction, float maxDistance,
+               std::uint32_t layerMask, SweepHit& hit);
+
+    const SlotTable<ColliderEntry, int>& colliders;
+    btDiscreteDynamicsWorld& world;
+    PoseSync& sync;
+    std::vector<const btCollisionObject*> startInside;
+};
+
+}  // namespace engine
