@@ -1,5 +1,6 @@
 #include "engine/core/SettingsStore.h"
 
+#include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 #include "engine/scene/TypeRegistry.h"
 
@@ -111,16 +112,29 @@ std::string render(const std::map<std::string, int, std::less<>>& values) {
     return text;
 }
 
+// Today's save holds a few dozen short lines; a later version may keep many
+// more keys (a few MB), but nothing near this size is a save.
+constexpr std::size_t kMaxSaveBytes = 8u << 20;
+
+// The file a link named `file` finally points at (the name itself when it is
+// no link), so that writes replace the target and leave the link in place.
+fs::path followLinks(fs::path file) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(file, ec))) return file;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(file, ec)); ++hops) {
+        const fs::path target = fs::read_symlink(file, ec);
+        if (ec) break;
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    const fs::path real = fs::weakly_canonical(file, ec);
+    return ec ? file : real;
+}
+
 // Throws DataError naming the first thing that is not a 32-bit integer.
-std::map<std::string, int, std::less<>> parse(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(file.string(), "", "a readable file (" + errnoText(errno) + ")");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw DataError(file.string(), "", "a readable file");
+std::map<std::string, int, std::less<>> parse(const fs::path& file, const std::string& text) {
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(buffer.str());
+        document = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         throw DataError(file.string(), "", std::string("valid JSON (") + e.what() + ")");
     }
@@ -164,10 +178,28 @@ void SettingsStore::open(const fs::path& directory) {
     // real data; it is only debris from a crash.
     fs::remove(directory / kTempName, ec);
 
+    // A linked save is read and written where the link leads.
+    if (const fs::path target = followLinks(file_); target != file_) {
+        file_ = target;
+        directory_ = target.parent_path();
+    }
+
     const auto status = fs::symlink_status(file_, ec);
     if (!fs::exists(status)) return;
+    const FileText read = readFileText(file_, kMaxSaveBytes);
+    if (read.status == FileText::Status::Missing) return;
+    if (read.status == FileText::Status::NotRegular && !fs::is_directory(status)) {
+        // Moving a FIFO or a device aside is not ours to do, and writing the
+        // save over it would be worse: this run keeps its records in memory.
+        // (A folder in the save's place is moved aside like a damaged file.)
+        log::warn("settings: " + file_.string() + ": " + read.problem +
+                  "; leaving it in place and keeping the records in memory for this run");
+        directory_.clear();
+        return;
+    }
     try {
-        values_ = parse(file_);
+        if (!read.ok()) throw DataError(file_.string(), "", "a readable save file (" + read.problem + ")");
+        values_ = parse(file_, read.text);
     } catch (const DataError& e) {
         values_.clear();
         fs::path kept;

@@ -2,11 +2,12 @@
 
 #include "engine/data/PrefabCache.h"
 
+#include "engine/core/FileText.h"
+
 #include <algorithm>
-#include <fstream>
 #include <array>
+#include <optional>
 #include <span>
-#include <sstream>
 #include <string_view>
 
 namespace engine::data {
@@ -19,6 +20,10 @@ using namespace std::string_view_literals;
 // walks over data and objects stay far from the end of the stack.
 constexpr int kMaxJsonDepth = 256;
 constexpr int kMaxObjectDepth = 256;
+// Far above any real scene (the main one has a few thousand), low enough that
+// prefabs which each hold the next one twice fail quickly instead of doubling
+// into millions.
+constexpr std::size_t kMaxObjectsPerLoad = 100'000;
 
 constexpr std::array kObjectKeys = {"name"sv, "tag"sv,      "layer"sv, "active"sv,     "position"sv,
                                     "rotation"sv, "scale"sv, "alpha"sv, "behaviours"sv, "children"sv};
@@ -38,16 +43,6 @@ std::string listed(std::span<const std::string_view> keys) {
 }
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
-
-bool readFile(const std::filesystem::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return false;
-    text = content.str();
-    return true;
-}
 
 // A child of `root` by a path of child names; ".." may not leave the instance.
 SceneObject objectInside(SceneObject root, const std::string& path) {
@@ -131,11 +126,17 @@ const LoadSession::Json& LoadSession::prefabDocument(const std::string& name, co
                      nameSubPath);
     if (const auto it = documents_.find(name); it != documents_.end()) return it->second;
     const std::filesystem::path file = prefabFile(name);
-    std::string text;
-    if (!readFile(file, text))
-        reader_.fail("the name of a prefab file (" + inQuotes(file.string()) + " cannot be read)", nameSubPath);
+    // A link below prefabs/ may point anywhere; only the asset folder is data.
+    if (const std::optional<std::filesystem::path> outside = outsideAssetRoot(file))
+        reader_.fail("a prefab file inside the asset folder (" + inQuotes(file.string()) + " leads to " +
+                         inQuotes(outside->string()) + ")",
+                     nameSubPath);
+    const FileText read = readFileText(file, kMaxDataFileBytes);
+    if (!read.ok())
+        reader_.fail("the name of a readable prefab file (" + inQuotes(file.string()) + ": " + read.problem + ")",
+                     nameSubPath);
     PlaceGuard place(reader_, {file.string(), "", {}, {}});
-    Json document = parse(text);
+    Json document = parse(read.text);
     return documents_.emplace(name, std::move(document)).first->second;
 }
 
@@ -229,6 +230,8 @@ SceneObject LoadSession::buildObject(const Json& source, SceneObject parent, boo
         reader_.fail("objects nested at most " + std::to_string(kMaxObjectDepth) + " levels deep, prefabs included");
     if (!source.is_object()) reader_.fail("an object {\"name\": ...} or a prefab instance {\"prefab\": ...}");
     if (source.contains("prefab")) return buildInstance(source, parent, asTemplate);
+    if (++objectsBuilt_ > kMaxObjectsPerLoad)
+        reader_.fail("at most " + std::to_string(kMaxObjectsPerLoad) + " objects in a scene, prefabs included");
 
     for (const auto& [key, value] : source.items()) {
         if (contains(kObjectKeys, key)) continue;

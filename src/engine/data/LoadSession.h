@@ -84,6 +84,7 @@ private:
     std::unordered_map<std::string, Json> documents_;
     std::vector<std::string> storedTemplates_;
     int objectDepth_ = 0;
+    std::size_t objectsBuilt_ = 0;
 
     std::vector<SceneObject> rootsBefore_;
     std::array<std::string, Scene::kLayerCount> layersBefore_;
