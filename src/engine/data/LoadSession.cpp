@@ -24,6 +24,8 @@ constexpr int kMaxObjectDepth = 256;
 // prefabs which each hold the next one twice fail quickly instead of doubling
 // into millions.
 constexpr std::size_t kMaxObjectsPerLoad = 100'000;
+// Mirroring (below 0) is allowed; beyond this an object leaves the world.
+constexpr Range kScale{-10000, 10000};
 
 constexpr std::array kObjectKeys = {"name"sv, "tag"sv,      "layer"sv, "active"sv,     "position"sv,
                                     "rotation"sv, "scale"sv, "alpha"sv, "behaviours"sv, "children"sv};
@@ -422,31 +424,38 @@ bool LoadSession::applyProperty(SceneObject object, const std::string& key, cons
         object.setActive(value.get<bool>());
     } else if (key == "position") {
         PointerStep step(reader_, key);
-        object.setLocalPosition(readVec3(value));
+        object.setLocalPosition(readVec3(value, ranges::kCoordinate));
     } else if (key == "rotation") {
         PointerStep step(reader_, key);
-        object.setLocalEulerAngles(readVec3(value));
+        object.setLocalEulerAngles(readVec3(value, ranges::kDegrees));
     } else if (key == "scale") {
         PointerStep step(reader_, key);
         if (value.is_number()) {
-            object.setLocalScale(Vec3(value.get<float>()));
+            object.setLocalScale(Vec3(readNumber(value, kScale)));
         } else {
-            if (!value.is_array()) reader_.fail("a number or an array of 3 numbers [x, y, z]");
-            object.setLocalScale(readVec3(value));
+            if (!value.is_array()) reader_.fail("a number or an array of 3 numbers [x, y, z], each " + detail::rangeText(kScale));
+            object.setLocalScale(readVec3(value, kScale));
         }
     } else if (key == "alpha") {
         PointerStep step(reader_, key);
-        if (!value.is_number()) reader_.fail("a number");
-        object.setAlpha(value.get<float>());
+        object.setAlpha(readNumber(value, ranges::kFraction));
     } else {
         return false;
     }
     return true;
 }
 
-Vec3 LoadSession::readVec3(const Json& value) {
+Vec3 LoadSession::readVec3(const Json& value, Range limits) {
     Vec3 v{0.0f};
     FieldCodec<Vec3>::read(nlohmann::json(value), v, reader_);
+    if (!detail::inRange(v, limits)) reader_.fail(detail::expectedIn<Vec3>(limits));
+    return v;
+}
+
+float LoadSession::readNumber(const Json& value, Range limits) {
+    float v = 0.0f;
+    FieldCodec<float>::read(nlohmann::json(value), v, reader_);
+    if (!detail::inRange(v, limits)) reader_.fail(detail::expectedIn<float>(limits));
     return v;
 }
 

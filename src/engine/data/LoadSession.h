@@ -59,7 +59,8 @@ private:
     void addBehaviours(SceneObject object, const Json& list);
     void applyFields(Behaviour& behaviour, const TypeInfo& info, const Json& fields, bool skipType);
     bool applyProperty(SceneObject object, const std::string& key, const Json& value);
-    Vec3 readVec3(const Json& value);
+    Vec3 readVec3(const Json& value, Range limits);
+    float readNumber(const Json& value, Range limits);
 
     const Json& prefabDocument(const std::string& name, const std::string& nameSubPath);
     SceneObject prefabTemplate(const std::string& name, const std::string& nameSubPath);
