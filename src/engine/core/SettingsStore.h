@@ -16,9 +16,11 @@ public:
     // The engine's one store; the game reaches it through settings::.
     static SettingsStore& instance();
 
-    // Reads "settings.json" in `directory` (creating the folder when needed).
+    // Reads "settings.json" in `directory` (creating the folder when needed);
+    // when it is a link, the file it leads to is read and later written.
     // A file that cannot be read or parsed is moved aside (never deleted), a
-    // warning is logged, and the store starts empty. Whatever was in memory
+    // warning is logged, and the store starts empty; a FIFO or a device is
+    // left alone and the store keeps its values in memory only. Whatever was in memory
     // before is replaced by what the folder holds.
     void open(const std::filesystem::path& directory);
     // Forget everything in memory and any folder; for tests.

@@ -20,7 +20,7 @@ using namespace std::string_view_literals;
 // walks over data and objects stay far from the end of the stack.
 constexpr int kMaxJsonDepth = 256;
 constexpr int kMaxObjectDepth = 256;
-// Far above any real scene (the main one has a few thousand), low enough that
+// Far above any real scene, prefabs included, and low enough that
 // prefabs which each hold the next one twice fail quickly instead of doubling
 // into millions.
 constexpr std::size_t kMaxObjectsPerLoad = 100'000;
