@@ -29,7 +29,7 @@ void ItemBehaviour::onTriggerEnter(const engine::ContactReport& contact) {
         if (gc->gm) gc->gm->addLife();
     } else if (itemType == ItemTypes::coin) {
         playSlot(*gc, itemValue > 10.0f ? 7 : 6);
-        gc->coins += static_cast<int>(itemValue);
+        gc->coins = engine::math::saturatedAdd(gc->coins, engine::math::saturatedInt(itemValue));
     }
 
     if (!gc->effects.empty() && gc->effects[0]) {

@@ -64,8 +64,8 @@ void registerGameControllerTypes() {
         .field("partsList", &StageData::partsList);
 
     registry.add<PartsInfo>("PartsInfo")
-        .field("damping", &PartsInfo::damping)
-        .field("nextJointAngle", &PartsInfo::nextJointAngle)
+        .field("damping", &PartsInfo::damping, engine::range(0, 1000))
+        .field("nextJointAngle", &PartsInfo::nextJointAngle, engine::range(-360, 360))
         .field("respawn", &PartsInfo::respawn)
         .field("itemList", &PartsInfo::itemList)
         .field("jamaList", &PartsInfo::jamaList);

@@ -50,13 +50,13 @@ int GameController::timedScore(GameMode mode, float runTime, int coinCount) {
     const StageRule* rule = ruleOf(mode);
     const int base = rule ? rule->base : 0;
     const float par = rule ? rule->par : 0.0f;
-    int bonus = static_cast<int>((par - runTime) * 80.0f);
+    int bonus = engine::math::saturatedInt((par - runTime) * 80.0f);
     if (bonus < 0) bonus = 0;
-    return base + coinCount * 8 + bonus;
+    return engine::math::saturatedInt(static_cast<double>(base) + static_cast<double>(coinCount) * 8.0 + bonus);
 }
 
 int GameController::endlessScore(float distanceScore, int coinCount) {
-    return static_cast<int>(distanceScore + static_cast<float>(coinCount) * 10.0f);
+    return engine::math::saturatedInt(static_cast<double>(distanceScore + static_cast<float>(coinCount) * 10.0f));
 }
 
 int GameController::recordRow(GameMode mode) {
@@ -152,7 +152,7 @@ void GameController::tickResult() {
         break;
     case 2: {
         workF += dt;
-        score = static_cast<int>(workF * (static_cast<float>(work) / kCountUpSeconds));
+        score = engine::math::saturatedInt(workF * (static_cast<float>(work) / kCountUpSeconds));
         const bool tapped = Result && Result->isTapWindow();
         if (score >= work || workF >= kCountUpSeconds || tapped) {
             if (Result) Result->_isTapWindow = false;

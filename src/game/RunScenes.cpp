@@ -125,13 +125,13 @@ void GameController::tickGame() {
             scene = GameScene::GOAL;
         }
         if (gm) {
-            gm->setValueDistance(static_cast<int>(distance));
+            gm->setValueDistance(engine::math::saturatedInt(distance));
             gm->setValueCoin(coins);
         }
     } else if (isEndlessMode()) {
         const float rate = speed == SPEED_BOOST ? speed * 1.5f : speed;
         scoref += dt * rate;
-        if (gm) gm->setValueScore(static_cast<int>(scoref + static_cast<float>(coins) * 10.0f));
+        if (gm) gm->setValueScore(endlessScore(scoref, coins));
     }
 
     invincibilityCountdown();

@@ -7,5 +7,5 @@
 void registerInputTypes() {
     engine::TypeRegistry::instance()
         .add<InputController>("InputController")
-        .field("swipeSense", &InputController::swipeSense);
+        .field("swipeSense", &InputController::swipeSense, engine::ranges::kPixels);
 }

@@ -18,12 +18,12 @@ void registerPathTypes() {
 
     registry.add<CWaypoint>("CWaypoint")
         .field("color", &CWaypoint::color)
-        .field("radius", &CWaypoint::radius)
+        .field("radius", &CWaypoint::radius, engine::ranges::kLength)
         .field("iconName", &CWaypoint::iconName)
-        .field("delay", &CWaypoint::delay)
+        .field("delay", &CWaypoint::delay, engine::ranges::kSeconds)
         .field("callFunction", &CWaypoint::callFunction)
         .field("callExitFunction", &CWaypoint::callExitFunction)
-        .field("newMoverSpeed", &CWaypoint::newMoverSpeed);
+        .field("newMoverSpeed", &CWaypoint::newMoverSpeed, engine::ranges::kSpeed);
     registry.add<CWaypointsHolder>("CWaypointsHolder")
         .field("color", &CWaypointsHolder::color)
         .field("waypoints", &CWaypointsHolder::waypoints)
@@ -34,20 +34,20 @@ void registerPathTypes() {
         .field("loopingType", &CWaypointMover::loopingType)
         .field("MoveOnWayImmediately", &CWaypointMover::MoveOnWayImmediately)
         .field("ignorePositionAtAxis", &CWaypointMover::ignorePositionAtAxis)
-        .field("damping", &CWaypointMover::damping)
-        .field("movementSpeed", &CWaypointMover::movementSpeed)
-        .field("waypointActivationDistance", &CWaypointMover::waypointActivationDistance)
-        .field("numberOfLoops", &CWaypointMover::numberOfLoops)
-        .field("preventCollisionDistance", &CWaypointMover::preventCollisionDistance)
+        .field("damping", &CWaypointMover::damping, engine::range(0, 1000))
+        .field("movementSpeed", &CWaypointMover::movementSpeed, engine::ranges::kSpeed)
+        .field("waypointActivationDistance", &CWaypointMover::waypointActivationDistance, engine::ranges::kLength)
+        .field("numberOfLoops", &CWaypointMover::numberOfLoops, engine::range(0, 1000000))
+        .field("preventCollisionDistance", &CWaypointMover::preventCollisionDistance, engine::ranges::kLength)
         .field("smoothCollisionPreventing", &CWaypointMover::smoothCollisionPreventing)
         .field("dynamicWaypointsUpdate", &CWaypointMover::dynamicWaypointsUpdate)
-        .field("currentWaypoint", &CWaypointMover::currentWaypoint)
-        .field("direction", &CWaypointMover::direction)
+        .field("currentWaypoint", &CWaypointMover::currentWaypoint, engine::range(0, 1000000))
+        .field("direction", &CWaypointMover::direction, [](int d) { return d == 1 || d == -1; }, "1 or -1")
         .field("enable", &CWaypointMover::enable);
     registry.add<GameCameraController>("GameCameraController")
         .field("camera", &GameCameraController::camera)
         .field("target", &GameCameraController::target)
-        .field("defaultPosition", &GameCameraController::defaultPosition)
-        .field("slidingPosition", &GameCameraController::slidingPosition)
-        .field("slidingTime", &GameCameraController::slidingTime);
+        .field("defaultPosition", &GameCameraController::defaultPosition, engine::ranges::kCoordinate)
+        .field("slidingPosition", &GameCameraController::slidingPosition, engine::ranges::kCoordinate)
+        .field("slidingTime", &GameCameraController::slidingTime, engine::ranges::kSeconds);
 }

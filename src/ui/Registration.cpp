@@ -20,10 +20,10 @@ void registerInterfaceTypes() {
         .field("labelCoin", &GUIManager::labelCoin)
         .field("labelTime", &GUIManager::labelTime)
         .field("labelScore", &GUIManager::labelScore)
-        .field("lifeMax", &GUIManager::lifeMax)
-        .field("life", &GUIManager::life)
+        .field("lifeMax", &GUIManager::lifeMax, engine::range(0, 99))
+        .field("life", &GUIManager::life, engine::range(0, 99))
         .field("lifeObj", &GUIManager::lifeObj)
-        .field("lifeAnimNo", &GUIManager::lifeAnimNo);
+        .field("lifeAnimNo", &GUIManager::lifeAnimNo, engine::range(0, 3));
     registry.add<ResultController>("ResultController")
         .field("stage", &ResultController::stage)
         .field("time", &ResultController::time)
@@ -33,12 +33,17 @@ void registerInterfaceTypes() {
         .field("_isTapWindow", &ResultController::_isTapWindow);
     registry.add<StageSelectController>("StageSelectController").field("stages", &StageSelectController::stages);
     registry.add<FadeMaskController>("FadeMaskController")
-        .field("startAlpha", &FadeMaskController::startAlpha)
+        .field("startAlpha", &FadeMaskController::startAlpha, engine::ranges::kFraction)
         .internalReference(&FadeMaskController::mask);
     registry.add<StartGoalDraw>("StartGoalDraw");
     registry.add<NaviController>("NaviController");
     registry.add<NaviAreaController>("NaviAreaController");
-    registry.add<AutoRotate>("AutoRotate").field("rotateValue", &AutoRotate::rotateValue);
-    registry.add<UVScroll>("UVScroll").field("speed", &UVScroll::speed).field("offset", &UVScroll::offset);
-    registry.add<MyCursor>("MyCursor").field("myCursor", &MyCursor::myCursor).field("hotSpot", &MyCursor::hotSpot);
+    registry.add<AutoRotate>("AutoRotate").field("rotateValue", &AutoRotate::rotateValue, engine::ranges::kDegrees);
+    // Texture sizes per second and a place within one texture size.
+    registry.add<UVScroll>("UVScroll")
+        .field("speed", &UVScroll::speed, engine::range(-1000, 1000))
+        .field("offset", &UVScroll::offset, engine::range(-1, 1));
+    registry.add<MyCursor>("MyCursor")
+        .field("myCursor", &MyCursor::myCursor)
+        .field("hotSpot", &MyCursor::hotSpot, engine::ranges::kPixels);
 }

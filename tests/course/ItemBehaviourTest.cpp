@@ -65,6 +65,23 @@ INSTANTIATE_TEST_SUITE_P(Values, ItemBehaviourCoinTest,
                                            CoinCase{"TwoPointNine", 2.9f, 2, "slot6"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ItemBehaviourTest, CoinsStopAtTheTopOfTheirCounterInsteadOfWrapping) {
+    gc->coins = std::numeric_limits<int>::max() - 3;
+    ItemBehaviour& coin = pickup(ItemTypes::coin, 10.0f);
+    coin.onTriggerEnter(contactWith(character));
+    EXPECT_EQ(gc->coins, std::numeric_limits<int>::max());
+}
+
+TEST(ScoreSaturation, ScoresStopAtTheEndsOfThe32BitRecords) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    EXPECT_EQ(GameController::endlessScore(1e30f, 0), kMax);
+    EXPECT_EQ(GameController::endlessScore(100.0f, kMax), kMax);
+    EXPECT_EQ(GameController::endlessScore(12.5f, 3), 42);
+    EXPECT_EQ(GameController::timedScore(GameMode::EASY, 0.0f, kMax), kMax);
+    // A run of absurd length earns no time bonus; it does not wrap the score.
+    EXPECT_EQ(GameController::timedScore(GameMode::EASY, 1e30f, 0), GameController::timedScore(GameMode::EASY, 1e6f, 0));
+}
+
 TEST_F(ItemBehaviourTest, HeartGivesALifeBackUpToTheMaximum) {
     hud->life = 2;
     ItemBehaviour& first = pickup(ItemTypes::heart, 50.0f);

@@ -75,3 +75,49 @@ TEST(GameRegistrationTest, AnUnknownStageModeNamesItsPlace) {
     }
     EXPECT_EQ(scene.objectCount(), 0u);
 }
+
+// One bad value per kind of numeric field, engine's and game's: each names its
+// place and the range it expected, and the same field takes its edge values.
+TEST(GameRegistrationTest, NumericFieldsRefuseValuesOutsideTheirRange) {
+    registerOnce();
+    const struct {
+        const char* type;
+        const char* field;
+        const char* bad;
+        const char* good;
+        const char* expected;
+    } cases[] = {
+        {"ItemBehaviour", "itemValue", "1000000000", "10000", "a number from 0 to 10000"},
+        {"ItemBehaviour", "itemValue", "1e300", "0", "a finite number"},
+        {"ItemBehaviour", "itemValue", "-1", "0", "a number from 0 to 10000"},
+        {"CWaypointMover", "movementSpeed", "-10", "10000", "a number from 0 to 10000"},
+        {"CWaypointMover", "numberOfLoops", "-1", "1000000", "an integer from 0 to 1000000"},
+        {"CWaypointMover", "direction", "0", "-1", "1 or -1"},
+        {"CWaypoint", "delay", "1e9", "86400", "a number from 0 to 86400"},
+        {"GameCameraController", "defaultPosition", "[0, 1e7, 0]", "[0, -1000000, 0]",
+         "an array of 3 numbers [x, y, z], each from -1000000 to 1000000"},
+        {"GUIManager", "lifeMax", "100", "99", "an integer from 0 to 99"},
+        {"FadeMaskController", "startAlpha", "1.01", "1", "a number from 0 to 1"},
+        {"UVScroll", "speed", "[0, 1e38]", "[0, -1000]", "an array of 2 numbers [x, y], each from -1000 to 1000"},
+        {"Collider", "radius", "-0.5", "0", "a number from 0 to 1000000"},
+        {"Camera", "fieldOfView", "0", "179", "a number from 1 to 179"},
+        {"SelfDestruct", "lifetime", "-1", "0", "a number from 0 to 86400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.field + " = " + c.bad);
+        const auto sceneWith = [&](const char* value) {
+            return std::string(R"({"objects": [{"name": "A", "behaviours": [{"type": ")") + c.type + R"(", ")" +
+                   c.field + R"(": )" + value + "}]}]}";
+        };
+        engine::Scene good;
+        EXPECT_NO_THROW(engine::data::loadSceneFromText(good, sceneWith(c.good), "good.json"));
+        engine::Scene scene;
+        try {
+            engine::data::loadSceneFromText(scene, sceneWith(c.bad), "bad.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(e.path(), std::string("/objects/0/behaviours/0/") + c.field);
+            EXPECT_EQ(e.expected(), c.expected);
+        }
+    }
+}

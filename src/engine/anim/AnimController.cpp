@@ -1,5 +1,7 @@
 #include "engine/anim/AnimController.h"
 
+#include "engine/core/FileText.h"
+
 #include "engine/scene/TypeRegistry.h"
 
 #include <nlohmann/json.hpp>
@@ -7,9 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 namespace engine {
 
@@ -32,12 +32,10 @@ std::string at(const std::string& path, std::string_view key) { return path + "/
 std::string at(const std::string& path, std::size_t index) { return path + "/" + std::to_string(index); }
 
 json readJsonFile(const std::string& fullPath) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) throw DataError(fullPath, "", "a readable JSON file");
-    std::stringstream text;
-    text << in.rdbuf();
+    const FileText read = readFileText(fullPath, kMaxDataFileBytes);
+    if (!read.ok()) throw DataError(fullPath, "", "a readable JSON file (" + read.problem + ")");
     try {
-        return json::parse(text.str());
+        return json::parse(read.text);
     } catch (const json::parse_error& e) {
         throw DataError(fullPath, "", "valid JSON (error at byte " + std::to_string(e.byte) + ")");
     }

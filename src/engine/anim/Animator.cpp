@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace engine {
 
@@ -45,6 +46,8 @@ void FieldCodec<ControllerFile>::read(const nlohmann::json& j, ControllerFile& o
     out.name = j.get<std::string>();
     if (!AnimController::isAssetName(out.name)) r.fail(expected + ", inside that folder");
     const std::filesystem::path full = data::assetRoot() / out.name;
+    if (const std::optional<std::filesystem::path> outside = data::outsideAssetRoot(full))
+        r.fail(expected + " (" + full.string() + " leads to " + outside->string() + ")");
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(full, ignored))
         r.fail(expected + " (there is no file " + full.string() + ")");

@@ -9,7 +9,7 @@ void registerAnimTypes() {
     types.add<Animator>("Animator").field("controller", &Animator::controller);
     types.add<CameraPath>("CameraPath")
         .field("target", &CameraPath::target)
-        .field("duration", &CameraPath::duration)
+        .field("duration", &CameraPath::duration, ranges::kSeconds)
         .field("easing", &CameraPath::easing)
         .field("keys", &CameraPath::keys);
 }

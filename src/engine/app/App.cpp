@@ -152,7 +152,7 @@ int runProgram(const std::vector<std::string>& args, const std::string& defaultS
     } catch (const DataError& e) {
         return fail(e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "swiperun: unexpected failure: %s\n", e.what());
+        std::fprintf(stderr, "swiperun: unexpected failure: %s\n", safeForMessage(e.what()).c_str());
         return 1;
     }
 }

@@ -55,6 +55,13 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError(a + ": expected a value after it");
             return args[++i];
         };
+        // An empty name would quietly stand for the default (the player's
+        // own save folder, the main scene, no script, no trace).
+        auto path = [&]() -> const std::string& {
+            const std::string& v = value();
+            if (v.empty()) throw UsageError(a + ": expected a file or folder name, got ''");
+            return v;
+        };
         if (a == "--headless") o.headless = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
@@ -69,14 +76,11 @@ Options parseOptions(const std::vector<std::string>& args) {
                 throw UsageError("--dt: expected seconds above 0 and at most 0.25");
             o.dt = dt;
         } else if (a == "--seed") o.seed = number<unsigned long long>(a, value());
-        else if (a == "--save-dir") o.saveDir = value();
-        else if (a == "--assets") {
-            o.assets = value();
-            if (o.assets.empty()) throw UsageError("--assets: expected a folder, got an empty name");
-        }
-        else if (a == "--scene") o.scene = value();
-        else if (a == "--script") o.script = value();
-        else if (a == "--trace") o.trace = value();
+        else if (a == "--save-dir") o.saveDir = path();
+        else if (a == "--assets") o.assets = path();
+        else if (a == "--scene") o.scene = path();
+        else if (a == "--script") o.script = path();
+        else if (a == "--trace") o.trace = path();
         else if (a == "--screenshot") {
             const std::string& v = value();
             const std::size_t colon = v.find(':');

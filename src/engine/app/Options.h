@@ -2,6 +2,8 @@
 // README: keep them stable and add, never rename.
 #pragma once
 
+#include "engine/core/Text.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,9 +11,10 @@
 
 namespace engine::app {
 
+// Its message is safe to print: arguments in it cannot carry terminal controls.
 class UsageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(const std::string& message) : std::runtime_error(safeForMessage(message)) {}
 };
 
 // A picture of what the screen shows at the end of a frame (frames count from 0).

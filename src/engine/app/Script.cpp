@@ -1,10 +1,10 @@
 #include "engine/app/Script.h"
 
+#include "engine/core/FileText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace engine::app {
 
@@ -114,11 +114,9 @@ Script parseScript(std::string_view text, const std::string& fileName) {
 }
 
 Script loadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError(path + ": cannot open the script file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseScript(text.str(), path);
+    const FileText file = readFileText(path, kMaxDataFileBytes);
+    if (!file.ok()) throw ScriptError(path + ": expected a readable script file (" + file.problem + ")");
+    return parseScript(file.text, path);
 }
 
 }  // namespace engine::app

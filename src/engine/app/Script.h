@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Text.h"
 
 #include <stdexcept>
 #include <string>
@@ -11,9 +12,10 @@
 
 namespace engine::app {
 
+// Its message is safe to print: script text in it cannot carry terminal controls.
 class ScriptError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ScriptError(const std::string& message) : std::runtime_error(safeForMessage(message)) {}
 };
 
 enum class CommandKind { Click, Swipe, Tilt, Back, Pointer, Quit };

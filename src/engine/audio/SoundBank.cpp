@@ -1,12 +1,13 @@
 #include "engine/audio/SoundBank.h"
 
+#include "engine/core/FileText.h"
+
 #include "engine/scene/TypeRegistry.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 
@@ -287,11 +288,9 @@ SoundBank SoundBank::fromText(const std::string& text, const std::string& file) 
 }
 
 SoundBank SoundBank::load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(file, "", "a readable sound definitions file");
-    std::stringstream text;
-    text << in.rdbuf();
-    return fromText(text.str(), file);
+    const FileText read = readFileText(file, kMaxDataFileBytes);
+    if (!read.ok()) throw DataError(file, "", "a readable sound definitions file (" + read.problem + ")");
+    return fromText(read.text, file);
 }
 
 const SoundEffect* SoundBank::effect(std::string_view name) const {

@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Text.h"
+
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -24,8 +26,9 @@ State& state() {
 void emit(Level level, std::string_view line) {
     State& s = state();
     if (s.echo == Echo::Everything || (s.echo == Echo::Warnings && level == Level::Warning)) {
-        std::fprintf(stderr, "%s%.*s\n", level == Level::Warning ? "warning: " : "",
-                     static_cast<int>(line.size()), line.data());
+        // Lines quote names from the data; the terminal must not obey them.
+        const std::string safe = safeForMessage(line);
+        std::fprintf(stderr, "%s%s\n", level == Level::Warning ? "warning: " : "", safe.c_str());
     }
     for (const Registered& r : s.listeners) r.listener(level, line);
 }

@@ -113,4 +113,13 @@ bool nearlyEqual(Vec3 a, Vec3 b, float epsilon) {
            std::abs(a.z - b.z) <= epsilon;
 }
 
+int saturatedInt(double value) {
+    if (!(value == value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+int saturatedAdd(int a, int b) { return saturatedInt(static_cast<double>(a) + static_cast<double>(b)); }
+
 }  // namespace engine::math

@@ -58,5 +58,10 @@ float deltaAngle(float from, float to);
 
 bool nearlyEqual(Vec3 a, Vec3 b, float epsilon = 1e-4f);
 
+// Counters and scores are 32-bit (so are the records they become): past the
+// ends they stay at the end instead of wrapping. Not-a-number counts as 0.
+int saturatedInt(double value);
+int saturatedAdd(int a, int b);
+
 }  // namespace math
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/core/SettingsFile.h"
 
+#include "engine/core/FileText.h"
+
 #include "engine/scene/TypeRegistry.h"
 
 #include <nlohmann/json.hpp>
@@ -63,46 +65,29 @@ bool isTemporaryName(const std::string& name, const std::string& saveName) {
 
 SettingsRead readSettingsFile(const fs::path& file) {
     SettingsRead read;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        std::error_code ec;
-        const bool present = fs::exists(fs::symlink_status(file, ec));
-        if (!present) return read;
-        // A name that leads nowhere holds nothing a player earned.
-        read.outcome = error == ENOENT || error == ELOOP ? SettingsRead::Outcome::NotAFile
-                                                          : SettingsRead::Outcome::Unreadable;
-        read.error = errnoText(error);
-        return read;
+    FileText bytes = readFileText(file, kMaxSaveBytes);
+    read.error = bytes.problem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file, ec);
+    switch (bytes.status) {
+        case FileText::Status::Read:
+            read.outcome = SettingsRead::Outcome::Text;
+            read.text = std::move(bytes.text);
+            break;
+        case FileText::Status::Missing:
+        case FileText::Status::Unreadable:
+            // A name that leads nowhere holds nothing a player earned.
+            if (fs::is_symlink(status)) read.outcome = SettingsRead::Outcome::NotAFile;
+            else if (bytes.status == FileText::Status::Unreadable) read.outcome = SettingsRead::Outcome::Unreadable;
+            break;
+        case FileText::Status::NotRegular:
+            read.outcome = fs::is_directory(fs::status(file, ec)) ? SettingsRead::Outcome::NotAFile
+                                                                   : SettingsRead::Outcome::Special;
+            break;
+        case FileText::Status::TooLarge:
+            read.outcome = SettingsRead::Outcome::NotAFile;
+            break;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        read.outcome = SettingsRead::Outcome::Unreadable;
-        read.error = errnoText(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        read.outcome = SettingsRead::Outcome::NotAFile;
-        read.error = "not a regular file";
-    }
-    if (read.outcome != SettingsRead::Outcome::Missing) {
-        ::close(fd);
-        return read;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            read.outcome = SettingsRead::Outcome::Unreadable;
-            read.error = errnoText(errno);
-            read.text.clear();
-            ::close(fd);
-            return read;
-        }
-        read.text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    read.outcome = SettingsRead::Outcome::Text;
     return read;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,17 +18,22 @@ struct SettingsRead {
     enum class Outcome {
         Missing,     // no file: a first launch
         Text,        // the bytes were read, whatever they hold
-        NotAFile,    // something else stands under the name (a folder, a dangling link)
+        NotAFile,    // no save can be this: a folder, a dangling link, a file past the size cap
+        Special,     // a FIFO, a device or a socket: not ours to move or to write over
         Unreadable,  // a file is there but could not be read (permission, I/O error)
     };
     Outcome outcome = Outcome::Missing;
     std::string text;   // Text: the bytes
-    std::string error;  // NotAFile, Unreadable: why
+    std::string error;  // NotAFile, Special, Unreadable: why
 };
 
 // How the store reaches the bytes; tests hand in readers of their own to
 // show a file that cannot be read, which root could read all the same.
 using SettingsReader = SettingsRead (*)(const std::filesystem::path& file);
+
+// Today's save holds a few dozen short lines; a later version may keep many
+// more keys (a few MB), but nothing near this size is a save.
+constexpr std::size_t kMaxSaveBytes = 8u << 20;
 
 SettingsRead readSettingsFile(const std::filesystem::path& file);
 

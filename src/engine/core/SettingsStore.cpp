@@ -71,6 +71,20 @@ bool keepAside(const fs::path& file, const std::string& kind, bool move, fs::pat
     return false;
 }
 
+// The file a link named `file` finally points at (the name itself when it is
+// no link), so that writes replace the target and leave the link in place.
+fs::path followLinks(fs::path file) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(file, ec))) return file;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(file, ec)); ++hops) {
+        const fs::path target = fs::read_symlink(file, ec);
+        if (ec) break;
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    const fs::path real = fs::weakly_canonical(file, ec);
+    return ec ? file : real;
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -88,6 +102,12 @@ void SettingsStore::open(const fs::path& directory) {
     if (ec) {
         log::warn("settings: cannot create folder " + directory.string() + " (" + ec.message() +
                   "); settings are kept in memory until it can be written");
+    }
+
+    // A linked save is read and written where the link leads.
+    if (const fs::path target = followLinks(file_); target != file_) {
+        file_ = target;
+        directory_ = target.parent_path();
     }
 
     // The rename is what commits, so a leftover temporary file is never the
@@ -114,6 +134,18 @@ bool SettingsStore::readFile(SettingsValues& values, std::string& error) {
             if (!writingSuspended_) {
                 log::warn("settings: cannot read " + file_.string() + " (" + read.error +
                           "); it is left as it is and nothing is saved until the next launch, "
+                          "the records of this session are kept in memory only");
+            }
+            writingSuspended_ = true;
+            failing_ = true;
+            return false;
+        case SettingsRead::Outcome::Special:
+            // Moving a FIFO or a device aside is not ours to do, and writing the
+            // save over it would be worse: this run keeps its records in memory.
+            error = read.error;
+            if (!writingSuspended_) {
+                log::warn("settings: " + file_.string() + ": " + read.error +
+                          "; it is left in place and nothing is saved until the next launch, "
                           "the records of this session are kept in memory only");
             }
             writingSuspended_ = true;

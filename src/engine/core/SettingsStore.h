@@ -24,12 +24,13 @@ public:
 
     explicit SettingsStore(SettingsReader reader = readSettingsFile) : reader_(reader) {}
 
-    // Reads "settings.json" in `directory` (creating the folder when needed).
+    // Reads "settings.json" in `directory` (creating the folder when needed);
+    // when it is a link, the file it leads to is read and later written.
     // A file that was read and cannot be parsed is moved aside (never
     // deleted), a warning is logged, and the store starts empty. A file that
     // cannot be read at all is left alone: the store starts empty, warns,
     // and writes nothing for as long as it stays open, so it never replaces
-    // records it could not see. Whatever was in memory before is replaced by
+    // records it could not see; so is a FIFO or a device. Whatever was in memory before is replaced by
     // what the folder holds.
     void open(const std::filesystem::path& directory);
     // Forget everything in memory and any folder; for tests. The lists given

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -18,5 +19,10 @@ std::string toText(Vec2 value);         // "(1.0, -2.5)": one decimal each
 std::string toText(Vec3 value);         // "(1.0, -2.5, 0.0)"
 // The same text added to `out`: a line built often can reuse its buffer.
 void appendText(std::string& out, Vec2 value);
+
+// Text from data or the command line, fit to quote in a message on a
+// terminal: control bytes (NUL, escape sequences, C1 controls) and bytes that
+// are not UTF-8 become \xNN or \u00NN, a backslash becomes \\; the rest is kept.
+std::string safeForMessage(std::string_view text);
 
 }  // namespace engine

@@ -2,11 +2,12 @@
 
 #include "engine/data/PrefabCache.h"
 
+#include "engine/core/FileText.h"
+
 #include <algorithm>
-#include <fstream>
 #include <array>
+#include <optional>
 #include <span>
-#include <sstream>
 #include <string_view>
 
 namespace engine::data {
@@ -19,6 +20,12 @@ using namespace std::string_view_literals;
 // walks over data and objects stay far from the end of the stack.
 constexpr int kMaxJsonDepth = 256;
 constexpr int kMaxObjectDepth = 256;
+// Far above any real scene, prefabs included, and low enough that
+// prefabs which each hold the next one twice fail quickly instead of doubling
+// into millions.
+constexpr std::size_t kMaxObjectsPerLoad = 100'000;
+// Mirroring (below 0) is allowed; beyond this an object leaves the world.
+constexpr Range kScale{-10000, 10000};
 
 constexpr std::array kObjectKeys = {"name"sv, "tag"sv,      "layer"sv, "active"sv,     "position"sv,
                                     "rotation"sv, "scale"sv, "alpha"sv, "behaviours"sv, "children"sv};
@@ -38,16 +45,6 @@ std::string listed(std::span<const std::string_view> keys) {
 }
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
-
-bool readFile(const std::filesystem::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return false;
-    text = content.str();
-    return true;
-}
 
 // A child of `root` by a path of child names; ".." may not leave the instance.
 SceneObject objectInside(SceneObject root, const std::string& path) {
@@ -131,11 +128,17 @@ const LoadSession::Json& LoadSession::prefabDocument(const std::string& name, co
                      nameSubPath);
     if (const auto it = documents_.find(name); it != documents_.end()) return it->second;
     const std::filesystem::path file = prefabFile(name);
-    std::string text;
-    if (!readFile(file, text))
-        reader_.fail("the name of a prefab file (" + inQuotes(file.string()) + " cannot be read)", nameSubPath);
+    // A link below prefabs/ may point anywhere; only the asset folder is data.
+    if (const std::optional<std::filesystem::path> outside = outsideAssetRoot(file))
+        reader_.fail("a prefab file inside the asset folder (" + inQuotes(file.string()) + " leads to " +
+                         inQuotes(outside->string()) + ")",
+                     nameSubPath);
+    const FileText read = readFileText(file, kMaxDataFileBytes);
+    if (!read.ok())
+        reader_.fail("the name of a readable prefab file (" + inQuotes(file.string()) + ": " + read.problem + ")",
+                     nameSubPath);
     PlaceGuard place(reader_, {file.string(), "", {}, {}});
-    Json document = parse(text);
+    Json document = parse(read.text);
     return documents_.emplace(name, std::move(document)).first->second;
 }
 
@@ -229,6 +232,8 @@ SceneObject LoadSession::buildObject(const Json& source, SceneObject parent, boo
         reader_.fail("objects nested at most " + std::to_string(kMaxObjectDepth) + " levels deep, prefabs included");
     if (!source.is_object()) reader_.fail("an object {\"name\": ...} or a prefab instance {\"prefab\": ...}");
     if (source.contains("prefab")) return buildInstance(source, parent, asTemplate);
+    if (++objectsBuilt_ > kMaxObjectsPerLoad)
+        reader_.fail("at most " + std::to_string(kMaxObjectsPerLoad) + " objects in a scene, prefabs included");
 
     for (const auto& [key, value] : source.items()) {
         if (contains(kObjectKeys, key)) continue;
@@ -419,31 +424,38 @@ bool LoadSession::applyProperty(SceneObject object, const std::string& key, cons
         object.setActive(value.get<bool>());
     } else if (key == "position") {
         PointerStep step(reader_, key);
-        object.setLocalPosition(readVec3(value));
+        object.setLocalPosition(readVec3(value, ranges::kCoordinate));
     } else if (key == "rotation") {
         PointerStep step(reader_, key);
-        object.setLocalEulerAngles(readVec3(value));
+        object.setLocalEulerAngles(readVec3(value, ranges::kDegrees));
     } else if (key == "scale") {
         PointerStep step(reader_, key);
         if (value.is_number()) {
-            object.setLocalScale(Vec3(value.get<float>()));
+            object.setLocalScale(Vec3(readNumber(value, kScale)));
         } else {
-            if (!value.is_array()) reader_.fail("a number or an array of 3 numbers [x, y, z]");
-            object.setLocalScale(readVec3(value));
+            if (!value.is_array()) reader_.fail("a number or an array of 3 numbers [x, y, z], each " + detail::rangeText(kScale));
+            object.setLocalScale(readVec3(value, kScale));
         }
     } else if (key == "alpha") {
         PointerStep step(reader_, key);
-        if (!value.is_number()) reader_.fail("a number");
-        object.setAlpha(value.get<float>());
+        object.setAlpha(readNumber(value, ranges::kFraction));
     } else {
         return false;
     }
     return true;
 }
 
-Vec3 LoadSession::readVec3(const Json& value) {
+Vec3 LoadSession::readVec3(const Json& value, Range limits) {
     Vec3 v{0.0f};
     FieldCodec<Vec3>::read(nlohmann::json(value), v, reader_);
+    if (!detail::inRange(v, limits)) reader_.fail(detail::expectedIn<Vec3>(limits));
+    return v;
+}
+
+float LoadSession::readNumber(const Json& value, Range limits) {
+    float v = 0.0f;
+    FieldCodec<float>::read(nlohmann::json(value), v, reader_);
+    if (!detail::inRange(v, limits)) reader_.fail(detail::expectedIn<float>(limits));
     return v;
 }
 

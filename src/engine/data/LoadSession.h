@@ -59,7 +59,8 @@ private:
     void addBehaviours(SceneObject object, const Json& list);
     void applyFields(Behaviour& behaviour, const TypeInfo& info, const Json& fields, bool skipType);
     bool applyProperty(SceneObject object, const std::string& key, const Json& value);
-    Vec3 readVec3(const Json& value);
+    Vec3 readVec3(const Json& value, Range limits);
+    float readNumber(const Json& value, Range limits);
 
     const Json& prefabDocument(const std::string& name, const std::string& nameSubPath);
     SceneObject prefabTemplate(const std::string& name, const std::string& nameSubPath);
@@ -84,6 +85,7 @@ private:
     std::unordered_map<std::string, Json> documents_;
     std::vector<std::string> storedTemplates_;
     int objectDepth_ = 0;
+    std::size_t objectsBuilt_ = 0;
 
     std::vector<SceneObject> rootsBefore_;
     std::array<std::string, Scene::kLayerCount> layersBefore_;

@@ -3,10 +3,10 @@
 #include "engine/data/LoadSession.h"
 #include "engine/data/PrefabCache.h"
 
+#include "engine/core/FileText.h"
+
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace engine::data {
 
@@ -26,6 +26,17 @@ std::map<std::string, SectionHandler>& sections() {
 
 const std::filesystem::path& assetRoot() { return rootSetting(); }
 void setAssetRoot(std::filesystem::path root) { rootSetting() = std::move(root); }
+
+std::optional<std::filesystem::path> outsideAssetRoot(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(assetRoot(), ec);
+    if (ec) return std::nullopt;  // no asset folder: reading the file fails anyway
+    const std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);
+    if (ec) return std::nullopt;
+    const std::filesystem::path inside = real.lexically_relative(root);
+    if (!inside.empty() && *inside.begin() != "..") return std::nullopt;
+    return real;
+}
 
 std::filesystem::path prefabFile(const std::string& name) { return assetRoot() / "prefabs" / (name + ".json"); }
 
@@ -47,11 +58,9 @@ std::vector<std::string> sectionKeys() {
 }
 
 void loadScene(Scene& scene, const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw DataError(file.string(), "", "a readable scene file");
-    loadSceneFromText(scene, text.str(), file.string());
+    const FileText read = readFileText(file, kMaxDataFileBytes);
+    if (!read.ok()) throw DataError(file.string(), "", "a readable scene file (" + read.problem + ")");
+    loadSceneFromText(scene, read.text, file.string());
 }
 
 void loadSceneFromText(Scene& scene, const std::string& text, const std::string& fileName) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace engine::data {
@@ -13,6 +14,9 @@ namespace engine::data {
 // The folder that holds scenes/, prefabs/ and the other content.
 const std::filesystem::path& assetRoot();
 void setAssetRoot(std::filesystem::path root);
+// Where `file`, with every link followed, really lies when that is outside
+// the asset folder; nothing when it lies inside.
+std::optional<std::filesystem::path> outsideAssetRoot(const std::filesystem::path& file);
 
 // Loads a scene file into an empty scene and enables its behaviours (their
 // initialize runs with the first frame). Throws DataError; on error the scene

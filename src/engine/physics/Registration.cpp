@@ -4,11 +4,6 @@
 
 namespace engine {
 
-namespace {
-bool nonNegative(float v) { return v >= 0.0f; }
-bool nonNegativeSize(Vec3 v) { return v.x >= 0.0f && v.y >= 0.0f && v.z >= 0.0f; }
-}  // namespace
-
 void registerPhysicsTypes() {
     registerEnum<ColliderShape>({{"Box", ColliderShape::Box}, {"Sphere", ColliderShape::Sphere},
                                  {"Capsule", ColliderShape::Capsule}});
@@ -16,19 +11,19 @@ void registerPhysicsTypes() {
     TypeRegistry& registry = TypeRegistry::instance();
     registry.add<Collider>("Collider")
         .field("shape", &Collider::shape)
-        .field("center", &Collider::center)
-        .field("size", &Collider::size, nonNegativeSize, "a size [x, y, z] with no negative side")
-        .field("radius", &Collider::radius, nonNegative, "a radius of 0 or more")
-        .field("height", &Collider::height, nonNegative, "a height of 0 or more")
+        .field("center", &Collider::center, ranges::kCoordinate)
+        .field("size", &Collider::size, ranges::kLength)
+        .field("radius", &Collider::radius, ranges::kLength)
+        .field("height", &Collider::height, ranges::kLength)
         .field("direction", &Collider::direction)
         .field("isTrigger", &Collider::isTrigger);
     registry.add<RigidBody>("RigidBody")
-        .field("mass", &RigidBody::mass, [](float m) { return m > 0.0f; }, "a mass above 0")
+        .field("mass", &RigidBody::mass, [](float m) { return m > 0.0f && m <= 1e6f; }, "a mass above 0, at most 1000000")
         .field("useGravity", &RigidBody::useGravity)
         .field("isKinematic", &RigidBody::isKinematic)
         .field("freezeRotation", &RigidBody::freezeRotation)
-        .field("linearSleepThreshold", &RigidBody::linearSleepThreshold)
-        .field("angularSleepThreshold", &RigidBody::angularSleepThreshold);
+        .field("linearSleepThreshold", &RigidBody::linearSleepThreshold, ranges::kSpeed)
+        .field("angularSleepThreshold", &RigidBody::angularSleepThreshold, ranges::kSpeed);
 }
 
 }  // namespace engine

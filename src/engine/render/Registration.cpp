@@ -150,15 +150,15 @@ void registerRenderTypes() {
                              {"quad", MeshShape::Quad}});
     TypeRegistry& types = TypeRegistry::instance();
     types.add<Camera>("Camera")
-        .field("fieldOfView", &Camera::fieldOfView)
-        .field("nearClip", &Camera::nearClip)
-        .field("farClip", &Camera::farClip)
+        .field("fieldOfView", &Camera::fieldOfView, range(1, 179))
+        .field("nearClip", &Camera::nearClip, range(0.001, 1e6))
+        .field("farClip", &Camera::farClip, range(0.001, 1e6))
         .field("clearColor", &Camera::clearColor)
         .field("skyGradient", &Camera::skyGradient)
         .field("skyTop", &Camera::skyTop)
         .field("skyBottom", &Camera::skyBottom)
         .field("cullingMask", &Camera::cullingMask)
-        .field("depth", &Camera::depth);
+        .field("depth", &Camera::depth, range(-1000, 1000));
     types.add<MeshRenderer>("MeshRenderer")
         .field("mesh", &MeshRenderer::mesh)
         .field("material", &MeshRenderer::material)

@@ -1,8 +1,25 @@
 #include "engine/scene/TypeRegistry.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace engine {
+
+namespace detail {
+
+namespace {
+std::string numberText(double v) {
+    if (v == std::floor(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
+}
+}  // namespace
+
+std::string rangeText(Range limits) { return "from " + numberText(limits.low) + " to " + numberText(limits.high); }
+
+}  // namespace detail
 
 TypeRegistry& TypeRegistry::instance() {
     static TypeRegistry registry;

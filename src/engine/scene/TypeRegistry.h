@@ -3,12 +3,15 @@
 // inside a copy at the copy.
 #pragma once
 
+#include "engine/core/Text.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,11 +25,12 @@
 namespace engine {
 
 // A fault in a data file: which file, where in it (a JSON pointer such as
-// "/objects/2/behaviours/0/speed") and what was expected there.
+// "/objects/2/behaviours/0/speed") and what was expected there. The message
+// is safe to print: data text in it cannot carry terminal controls.
 class DataError : public std::runtime_error {
 public:
     DataError(std::string file, std::string path, std::string expected)
-        : std::runtime_error(file + ": " + (path.empty() ? "/" : path) + ": expected " + expected),
+        : std::runtime_error(safeForMessage(file + ": " + (path.empty() ? "/" : path) + ": expected " + expected)),
           file_(std::move(file)), path_(std::move(path)), expected_(std::move(expected)) {}
     const std::string& file() const { return file_; }
     const std::string& path() const { return path_; }
@@ -99,11 +103,21 @@ struct FieldCodec<int> {
     }
 };
 
+namespace detail {
+// JSON numbers are doubles; one beyond the float range would become infinity.
+inline bool readFloat(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+}  // namespace detail
+
 template <>
 struct FieldCodec<float> {
     static void read(const nlohmann::json& j, float& out, FieldReader& r) {
-        if (!j.is_number()) r.fail("a number");
-        out = j.get<float>();
+        if (!detail::readFloat(j, out)) r.fail("a finite number");
     }
 };
 
@@ -123,24 +137,22 @@ namespace detail {
 inline void readFloats(const nlohmann::json& j, float* out, std::size_t count, FieldReader& r,
                        const char* expected) {
     if (!j.is_array() || j.size() != count) r.fail(expected);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!j[i].is_number()) r.fail(expected);
-        out[i] = j[i].get<float>();
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (!readFloat(j[i], out[i])) r.fail(expected);
 }
 }  // namespace detail
 
 template <>
 struct FieldCodec<Vec2> {
     static void read(const nlohmann::json& j, Vec2& out, FieldReader& r) {
-        detail::readFloats(j, &out.x, 2, r, "an array of 2 numbers [x, y]");
+        detail::readFloats(j, &out.x, 2, r, "an array of 2 numbers [x, y], each finite");
     }
 };
 
 template <>
 struct FieldCodec<Vec3> {
     static void read(const nlohmann::json& j, Vec3& out, FieldReader& r) {
-        detail::readFloats(j, &out.x, 3, r, "an array of 3 numbers [x, y, z]");
+        detail::readFloats(j, &out.x, 3, r, "an array of 3 numbers [x, y, z], each finite");
     }
 };
 
@@ -158,13 +170,12 @@ struct FieldCodec<ColorRGBA> {
             }
             r.fail("a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] from 0 to 1");
         }
-        if (j.is_array() && j.size() == 3) {
-            float rgb[3];
-            detail::readFloats(j, rgb, 3, r, "a colour [r, g, b, a] from 0 to 1");
-            out = {rgb[0], rgb[1], rgb[2], 1.0f};
-            return;
-        }
-        detail::readFloats(j, &out.r, 4, r, "a colour [r, g, b, a] from 0 to 1");
+        const char* expected = "a colour [r, g, b, a] from 0 to 1";
+        ColorRGBA c{0.0f, 0.0f, 0.0f, 1.0f};
+        detail::readFloats(j, &c.r, j.is_array() && j.size() == 3 ? 3 : 4, r, expected);
+        for (float channel : {c.r, c.g, c.b, c.a})
+            if (!(channel >= 0.0f && channel <= 1.0f)) r.fail(expected);
+        out = c;
     }
 };
 
@@ -234,6 +245,40 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
+// The closed interval of values a numeric field accepts; for vectors, each
+// component's. `.field("itemValue", &T::itemValue, range(0, 10000))`.
+struct Range {
+    double low;
+    double high;
+};
+constexpr Range range(double low, double high) { return {low, high}; }
+
+// Shared by the engine's and the game's types, so alike fields agree.
+namespace ranges {
+inline constexpr Range kCoordinate{-1e6, 1e6};  // metres from the origin: float steps stay below a decimetre
+inline constexpr Range kLength{0, 1e6};         // metres of a size, radius or distance
+inline constexpr Range kDegrees{-1e6, 1e6};     // an angle or a turn rate
+inline constexpr Range kSeconds{0, 86400};      // a duration, up to a day
+inline constexpr Range kSpeed{0, 10000};        // metres (or units) per second
+inline constexpr Range kFraction{0, 1};         // alpha and the like
+inline constexpr Range kPixels{0, 100000};      // sizes on the interface canvas
+}  // namespace ranges
+
+namespace detail {
+std::string rangeText(Range limits);  // "from 0 to 10000"
+inline bool inRange(double v, Range limits) { return v >= limits.low && v <= limits.high; }
+inline bool inRange(Vec2 v, Range limits) { return inRange(v.x, limits) && inRange(v.y, limits); }
+inline bool inRange(Vec3 v, Range limits) { return inRange(v.x, limits) && inRange(v.y, limits) && inRange(v.z, limits); }
+
+template <class F>
+std::string expectedIn(Range limits) {
+    if constexpr (std::is_same_v<F, int>) return "an integer " + rangeText(limits);
+    else if constexpr (std::is_same_v<F, Vec2>) return "an array of 2 numbers [x, y], each " + rangeText(limits);
+    else if constexpr (std::is_same_v<F, Vec3>) return "an array of 3 numbers [x, y, z], each " + rangeText(limits);
+    else return "a number " + rangeText(limits);
+}
+}  // namespace detail
+
 struct FieldInfo {
     std::string name;
     std::function<void(Behaviour&, const nlohmann::json&, FieldReader&)> read;
@@ -286,6 +331,15 @@ public:
             if (!valid(static_cast<const T&>(b).*member)) r.fail(expected);
         };
         return *this;
+    }
+
+    // A numeric field (int, float, Vec2, Vec3) whose values must lie in
+    // `limits`; the error names the range.
+    template <class F>
+    TypeBuilder& field(std::string name, F T::*member, Range limits) {
+        return field(
+            std::move(name), member, [limits](const F& v) { return detail::inRange(v, limits); },
+            detail::expectedIn<F>(limits));
     }
 
     // A reference that scene data does not set but a template copy must

@@ -30,18 +30,18 @@ void registerUiTypes() {
     types.add<TextLabel>("TextLabel")
         .field("text", &TextLabel::text)
         .field("color", &TextLabel::color)
-        .field("fontSize", &TextLabel::fontSize)
+        .field("fontSize", &TextLabel::fontSize, range(1, 1000))
         .field("alignment", &TextLabel::alignment)
         .field("outline", &TextLabel::outline)
         .field("outlineColor", &TextLabel::outlineColor);
     types.add<SpriteWidget>("SpriteWidget")
         .field("color", &SpriteWidget::color)
-        .field("alpha", &SpriteWidget::alpha)
-        .field("size", &SpriteWidget::size)
+        .field("alpha", &SpriteWidget::alpha, ranges::kFraction)
+        .field("size", &SpriteWidget::size, ranges::kPixels)
         .field("shape", &SpriteWidget::shape);
-    types.add<Button>("Button").field("hitSize", &Button::hitSize).field("onClick", &Button::onClick);
+    types.add<Button>("Button").field("hitSize", &Button::hitSize, ranges::kPixels).field("onClick", &Button::onClick);
     types.add<ToggleButton>("ToggleButton")
-        .field("hitSize", &ToggleButton::hitSize)
+        .field("hitSize", &ToggleButton::hitSize, ranges::kPixels)
         .field("value", &ToggleButton::value)
         .field("onChange", &ToggleButton::onChange);
 }

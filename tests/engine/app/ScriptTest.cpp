@@ -61,6 +61,19 @@ TEST(Script, BadLinesNameTheLineAndTheFault) {
     }
 }
 
+TEST(Script, MessagesShowControlBytesEscapedAndWhole) {
+    // A NUL byte would cut the message short; an escape sequence would reach the terminal.
+    using namespace std::string_literals;
+    const std::string text = "5 jump\0\x1b[2J more"s;
+    try {
+        parseScript(text, "s.txt");
+        ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(std::string(e.what()), "s.txt:1: unknown command 'jump\\x00\\x1b[2J' (expected click, swipe, tilt, back, "
+                                         "pointer or quit)");
+    }
+}
+
 TEST(Options, ReadsFlagsAndRejectsBadOnes) {
     const Options o = parseOptions({"--headless", "--frames", "120", "--dt", "0.02", "--seed", "7", "--save-dir",
                                     "/tmp/s", "--script", "a.txt", "--trace", "-"});
@@ -71,7 +84,9 @@ TEST(Options, ReadsFlagsAndRejectsBadOnes) {
     EXPECT_EQ(o.saveDir, "/tmp/s");
     EXPECT_EQ(o.trace, "-");
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--dt", "0"}, {"--dt", "1"}, {"--bogus"}}) {
+             {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--dt", "0"}, {"--dt", "1"}, {"--bogus"},
+             // An empty name must not fall back to the player's own save folder or the main scene.
+             {"--save-dir", ""}, {"--scene", ""}, {"--script", ""}, {"--trace", ""}}) {
         EXPECT_THROW(parseOptions(bad), UsageError) << bad[0];
     }
 }

@@ -507,3 +507,33 @@ TEST_F(SettingsStoreTest, AKilledWriterLeavesTheOldOrTheNewSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, ALinkedSaveIsWrittenWhereTheLinkLeadsAndStaysALink) {
+    const std::filesystem::path elsewhere = root / "synced";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(dir);
+    { std::ofstream(elsewhere / "records.json") << "{\"Easy1\": 300}"; }
+    std::filesystem::create_symlink("../synced/records.json", file());
+
+    SettingsStore store;
+    store.open(dir);
+    EXPECT_EQ(store.getInt("Easy1"), 300);
+    store.setInt("Unlock", 2);
+    ASSERT_TRUE(store.commit());
+    store.close();
+
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(file())));
+    SettingsStore again;
+    again.open(elsewhere.parent_path() / "save");
+    EXPECT_EQ(again.getInt("Easy1"), 300);
+    EXPECT_EQ(again.getInt("Unlock"), 2);
+    std::ifstream target(elsewhere / "records.json");
+    std::stringstream text;
+    text << target.rdbuf();
+    EXPECT_EQ(text.str(), "{\n  \"Easy1\": 300,\n  \"Unlock\": 2\n}\n");
+    EXPECT_TRUE(warnings.empty());
+}
+
+}  // namespace

@@ -411,6 +411,18 @@ const BadInput kBadInputs[] = {
      R"({"objects": [{"name": "A", "children": [{"name": "B", "behaviours": [{"type": "LoaderProbe", "numbers": [1, 2.5]}]}]}]})",
      "", "/objects/0/children/0/behaviours/0/numbers/1", "a 32-bit integer"},
     {"bad position", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "", "/objects/0/position", "3 numbers"},
+    {"number beyond a float", R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "speed": 1e300}]}]})",
+     "", "/objects/0/behaviours/0/speed", "a finite number"},
+    {"vector beyond a float", R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "offset": [0, -1e39, 0]}]}]})",
+     "", "/objects/0/behaviours/0/offset", "each finite"},
+    {"colour channel above 1", R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "tint": [1, 2, 0]}]}]})",
+     "", "/objects/0/behaviours/0/tint", "from 0 to 1"},
+    {"position far outside the world", R"({"objects": [{"name": "A", "position": [2e6, 0, 0]}]})", "",
+     "/objects/0/position", "each from -1000000 to 1000000"},
+    {"scale beyond a float", R"({"objects": [{"name": "A", "scale": 1e300}]})", "", "/objects/0/scale", "a finite number"},
+    {"alpha above 1", R"({"objects": [{"name": "A", "alpha": 1.5}]})", "", "/objects/0/alpha", "a number from 0 to 1"},
+    {"escape sequence in a key", "{\"objects\": [{\"name\": \"A\", \"\\u001b[2J\": 1}]}", "", "/objects/0/\x1b[2J",
+     "object keys"},
     {"missing reference",
      R"({"objects": [{"name": "A"}, {"name": "B", "behaviours": [{"type": "LoaderProbe", "target": "../Nobody"}]}]})",
      "", "/objects/1/behaviours/0/target", "an object at path \"../Nobody\""},
@@ -453,6 +465,47 @@ const BadInput kBadInputs[] = {
      "", "/objects/0/overrides//behaviours/LoaderMarker#1", "(it has 1)"},
 };
 
+TEST_F(SceneLoaderTest, PrefabsThatEachHoldTheNextTwiceStopAtTheObjectLimit) {
+    // 2^30 objects if nothing stopped them.
+    for (int i = 0; i < 30; ++i) {
+        const std::string next = "grow/" + std::to_string(i + 1);
+        writePrefab("grow/" + std::to_string(i),
+                    R"({"name": "G", "children": [{"prefab": ")" + next + R"("}, {"prefab": ")" + next + R"("}]})");
+    }
+    writePrefab("grow/30", R"({"name": "Leaf"})");
+    try {
+        data::loadSceneFromText(scene, R"({"objects": [{"prefab": "grow/0"}]})", "grow.json");
+        FAIL() << "expected a DataError";
+    } catch (const DataError& e) {
+        EXPECT_THAT(e.expected(), HasSubstr("at most 100000 objects"));
+        EXPECT_THAT(e.file(), HasSubstr((root / "prefabs" / "grow").string()));
+    }
+    EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST_F(SceneLoaderTest, APrefabLinkMayPointWithinTheAssetFolderButNotOutOfIt) {
+    const std::filesystem::path outside = root.string() + "_outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "Secret.json") << R"({"name": "Secret"})";
+    writePrefab("shared/Real", R"({"name": "Real"})");
+    std::filesystem::create_symlink(root / "prefabs" / "shared" / "Real.json", root / "prefabs" / "Inside.json");
+    std::filesystem::create_symlink(outside / "Secret.json", root / "prefabs" / "Outside.json");
+
+    data::loadSceneFromText(scene, R"({"objects": [{"prefab": "Inside"}]})", "inside.json");
+    EXPECT_TRUE(scene.find("Real"));
+
+    Scene other;
+    try {
+        data::loadSceneFromText(other, R"({"objects": [{"prefab": "Outside"}]})", "outside.json");
+        ADD_FAILURE() << "a link out of the asset folder was followed";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.path(), "/objects/0/prefab");
+        EXPECT_THAT(e.expected(), HasSubstr("inside the asset folder"));
+    }
+    EXPECT_EQ(other.objectCount(), 0u);
+    std::filesystem::remove_all(outside);
+}
+
 class BadInputTest : public SceneLoaderTest, public ::testing::WithParamInterface<BadInput> {};
 
 TEST_P(BadInputTest, NamesFilePathAndExpectationAndLeavesTheSceneEmpty) {
@@ -474,6 +527,11 @@ TEST_P(BadInputTest, NamesFilePathAndExpectationAndLeavesTheSceneEmpty) {
         EXPECT_EQ(e.file(), *c.file ? prefabPath(c.file) : "bad.json");
         EXPECT_EQ(e.path(), c.path);
         EXPECT_THAT(e.expected(), HasSubstr(c.expected));
+        // The message quotes data but never hands the terminal a control byte.
+        const std::string message = e.what();
+        EXPECT_TRUE(std::none_of(message.begin(), message.end(),
+                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; }))
+            << message;
     }
     EXPECT_EQ(scene.objectCount(), 1u);
     EXPECT_EQ(scene.rootObjects(), std::vector<SceneObject>{kept});
