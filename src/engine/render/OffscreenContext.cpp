@@ -3,9 +3,9 @@
 #include <mutex>
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "engine/render/GlDriver.h"
+
 #include <epoxy/egl.h>
-#include <link.h>
 #endif
 
 namespace engine::render {
@@ -32,21 +32,6 @@ void OffscreenContext::makeCurrent() const {}
 
 namespace {
 
-// Mesa unloads its driver when the last display closes. Kept loaded
-// instead: its one-time tables (and those of the compiler it draws with)
-// stay reachable, so the leak check at exit reports only what the game
-// lost, and a display opened again later finds the driver ready.
-void keepDriversLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const std::string path = info->dlpi_name ? info->dlpi_name : "";
-            if (path.size() > 7 && path.compare(path.size() - 7, 7, "_dri.so") == 0)
-                static_cast<void>(dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE));
-            return 0;
-        },
-        nullptr);
-}
-
 EGLDisplay openSurfaceless(std::string& whyNot) {
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     const std::string list = extensions ? extensions : "";
@@ -66,7 +51,7 @@ EGLDisplay openSurfaceless(std::string& whyNot) {
         whyNot = "no surfaceless EGL display could be opened (is Mesa's EGL installed?)";
         return EGL_NO_DISPLAY;
     }
-    keepDriversLoaded();
+    keepGlDriversLoaded();
     return candidate;
 }
 
