@@ -1,11 +1,11 @@
 #include "engine/render/OffscreenContext.h"
 
-#include <mutex>
-
 #ifndef __EMSCRIPTEN__
 #include "engine/render/GlDriver.h"
 
 #include <epoxy/egl.h>
+
+#include <mutex>
 #endif
 
 namespace engine::render {
@@ -180,7 +180,6 @@ void OffscreenContext::makeCurrent() const {
     eglBindAPI(api_ == GlApi::Es ? EGL_OPENGL_ES_API : EGL_OPENGL_API);
     eglMakeCurrent(display_->handle(), EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_));
 }
-
 
 #endif
 
