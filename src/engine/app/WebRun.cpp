@@ -5,9 +5,10 @@
 
 #ifdef __EMSCRIPTEN__
 #include "engine/app/Frame.h"
+#include "engine/app/GlfwWindow.h"
+#include "engine/app/SoundOutput.h"
 #include "engine/app/TraceWriter.h"
 #include "engine/app/WindowedRun.h"
-#include "engine/audio/OpenALBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -23,6 +24,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #endif
 
 namespace engine::app {
@@ -51,11 +53,15 @@ constexpr const char* kCanvas = "#canvas";
 long framesShown = 0;
 
 // Everything the page's frames use. It outlives runWindowed, which returns
-// into the browser before the first frame, and lives as long as the page.
+// into the browser before the first frame, and lives until the frames stop.
+// Made in the order declared and released in reverse: the renderer's GL
+// objects while the context still exists, the window before the library.
 struct WebGame {
+    GlfwLibrary library;
+    GlfwWindow window;
+    std::optional<SoundOutput> sound;
     Options options;
     ProgramHooks programHooks;
-    GLFWwindow* window = nullptr;
     Scene scene;
     std::unique_ptr<render::Renderer> renderer;
     input::WebInput input;
@@ -85,8 +91,11 @@ void fitCanvas(WebGame& game) {
     game.input.setScreenSize({static_cast<float>(std::max(cssWidth, 1.0)), static_cast<float>(std::max(cssHeight, 1.0))});
 }
 
-void stop(const std::string& why) {
+// Ends the page's frames and releases what they used, the window and GLFW
+// last; nothing may touch `game` afterwards.
+void stop(WebGame* game, const std::string& why) {
     emscripten_cancel_main_loop();
+    delete game;
     EM_ASM({ if (Module['swiperunStopped']) Module['swiperunStopped'](UTF8ToString($0)); }, why.c_str());
 }
 
@@ -94,7 +103,7 @@ void runPageFrame(void* data) {
     WebGame& game = *static_cast<WebGame*>(data);
     try {
         if ((game.options.frames && game.frame >= *game.options.frames) || device::quitRequested()) {
-            stop(device::quitRequested() ? "quit" : "frames");
+            stop(&game, device::quitRequested() ? "quit" : "frames");
             return;
         }
         fitCanvas(game);
@@ -114,7 +123,7 @@ void runPageFrame(void* data) {
         framesShown = game.frame;
     } catch (const std::exception& e) {
         showFailure(std::string("the game stopped: ") + e.what());
-        stop("failure");
+        stop(&game, "failure");
     }
 }
 
@@ -130,28 +139,28 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
         showFailure("this browser cannot show the game");
         return 2;
     }
+    // Owns GLFW from here on: a failure or an exception before the frames
+    // start releases all that was made so far.
+    auto game = std::make_unique<WebGame>();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_SAMPLES, 4);
     double cssWidth = kWindowWidth, cssHeight = kWindowHeight;
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-    GLFWwindow* window = glfwCreateWindow(std::max(1, static_cast<int>(cssWidth)), std::max(1, static_cast<int>(cssHeight)),
-                                          "Swipe Runner", nullptr, nullptr);
-    if (!window) {
+    game->window.handle = glfwCreateWindow(std::max(1, static_cast<int>(cssWidth)),
+                                           std::max(1, static_cast<int>(cssHeight)), "Swipe Runner", nullptr, nullptr);
+    if (!game->window.handle) {
         showFailure("this browser offers no WebGL 2, which the game draws with");
         return 2;
     }
-    glfwMakeContextCurrent(window);
+    glfwMakeContextCurrent(game->window.handle);
 
-    // Never freed: the page's frames run until the page is closed.
-    auto* game = new WebGame;
     game->options = options;
     game->programHooks = programHooks;
-    game->window = window;
 
     // The browser lets sound start only after the player's first touch; the
     // OpenAL of the page resumes by itself then.
-    audio::useOpenAL();
+    game->sound.emplace();
     if (options.seed) seedRandom(*options.seed);
     time::reset();
     SettingsStore::instance().open(options.saveDir.empty() ? std::filesystem::path(kWebSaveDirectory)
@@ -165,14 +174,17 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     if (options.trace == "-") game->trace = std::make_unique<TraceWriter>(std::cout);
     else if (!options.trace.empty()) log::warn("the page writes its trace only to the console (--trace -)");
 
-    game->hooks.input = [game] {
-        game->input.feed(game->scene, time::realNow(), time::unscaledDelta());
-        if (game->programHooks.input) game->programHooks.input(game->scene, game->frame);
+    WebGame* page = game.get();
+    game->hooks.input = [page] {
+        page->input.feed(page->scene, time::realNow(), time::unscaledDelta());
+        if (page->programHooks.input) page->programHooks.input(page->scene, page->frame);
     };
-    game->hooks.deliver = [game] { game->input.deliver(game->scene); };
+    game->hooks.deliver = [page] { page->input.deliver(page->scene); };
     game->last = emscripten_get_now() / 1000.0;
-    // Returns to the browser at once; the frames run on its display refresh.
-    emscripten_set_main_loop_arg(runPageFrame, game, 0, 1);
+    // The frames own the game from here; stop() releases it. The call does
+    // not return: the browser unwinds this stack without running its
+    // destructors, so nothing here may still own anything.
+    emscripten_set_main_loop_arg(runPageFrame, game.release(), 0, 1);
     return 0;
 }
 

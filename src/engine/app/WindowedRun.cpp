@@ -1,10 +1,9 @@
 #include "engine/app/WindowedRun.h"
 
-#include "engine/audio/AudioService.h"
-#include "engine/audio/OpenALBackend.h"
-
 #include "engine/app/Frame.h"
+#include "engine/app/GlfwWindow.h"
 #include "engine/app/SaveNotice.h"
+#include "engine/app/SoundOutput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
@@ -13,6 +12,7 @@
 #include "engine/input/GlfwInput.h"
 #include "engine/render/Cursor.h"
 #include "engine/render/FrameTarget.h"
+#include "engine/render/GlDriver.h"
 #include "engine/render/Icons.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -43,17 +43,6 @@ int noWindow(const std::string& what) {
                  what.c_str(), glfwFailure().empty() ? "" : ": ", glfwFailure().c_str());
     return 2;
 }
-
-struct GlfwLibrary {
-    ~GlfwLibrary() { glfwTerminate(); }
-};
-
-struct Window {
-    GLFWwindow* handle = nullptr;
-    ~Window() {
-        if (handle) glfwDestroyWindow(handle);
-    }
-};
 
 void setIcon(GLFWwindow* window) {
     const render::RgbaImage images[] = {render::windowIcon(16), render::windowIcon(32), render::windowIcon(48)};
@@ -168,7 +157,7 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     // window under the game's icon.
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "swiperun");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "swiperun");
-    Window window;
+    GlfwWindow window;
     window.handle = glfwCreateWindow(kWindowWidth, kWindowHeight, "Swipe Runner", nullptr, nullptr);
     if (!window.handle) {
         // Some displays offer no multisampled pictures; plain edges will do.
@@ -177,15 +166,11 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     }
     if (!window.handle) return noWindow("no window with OpenGL 3.3 can be opened");
     glfwMakeContextCurrent(window.handle);
+    render::keepGlDriversLoaded();
     glfwSwapInterval(1);
     setIcon(window.handle);
 
-    // Sound for a player: OpenAL when a device opens, else the silent backend
-    // with one warning. The device closes before the window does.
-    struct SoundOutput {
-        SoundOutput() { audio::useOpenAL(); }
-        ~SoundOutput() { AudioService::instance().setBackend(nullptr); }
-    } sound;
+    SoundOutput sound;
 
     if (options.seed) seedRandom(*options.seed);
     time::reset();

@@ -1,7 +1,11 @@
 #include "engine/render/OffscreenContext.h"
 
 #ifndef __EMSCRIPTEN__
+#include "engine/render/GlDriver.h"
+
 #include <epoxy/egl.h>
+
+#include <mutex>
 #endif
 
 namespace engine::render {
@@ -14,11 +18,13 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& whyNot, 
     return nullptr;
 }
 
+class OffscreenContext::DisplayHold {};
+
 // Never made in the browser: create() has no context to hand out.
-OffscreenContext::~OffscreenContext() {
-    static_cast<void>(display_);
-    static_cast<void>(context_);
-}
+OffscreenContext::OffscreenContext() = default;
+OffscreenContext::~OffscreenContext() { static_cast<void>(context_); }
+
+bool OffscreenContext::displayOpen() { return false; }
 
 void OffscreenContext::makeCurrent() const {}
 
@@ -26,37 +32,91 @@ void OffscreenContext::makeCurrent() const {}
 
 namespace {
 
-// The display is shared by every context of the process and stays open:
-// terminating it would pull it from under any other context still in use.
-EGLDisplay surfacelessDisplay(std::string& whyNot) {
-    static EGLDisplay display = EGL_NO_DISPLAY;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-        const std::string list = extensions ? extensions : "";
-        if (list.find("EGL_MESA_platform_surfaceless") == std::string::npos) {
-            failure = "the EGL library has no surfaceless platform (EGL_MESA_platform_surfaceless)";
-            return display;
-        }
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getPlatformDisplay) {
-            failure = "the EGL library lacks eglGetPlatformDisplayEXT";
-            return display;
-        }
-        EGLDisplay candidate = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major = 0, minor = 0;
-        if (candidate == EGL_NO_DISPLAY || !eglInitialize(candidate, &major, &minor)) {
-            failure = "no surfaceless EGL display could be opened (is Mesa's EGL installed?)";
-            return display;
-        }
-        display = candidate;
+EGLDisplay openSurfaceless(std::string& whyNot) {
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    const std::string list = extensions ? extensions : "";
+    if (list.find("EGL_MESA_platform_surfaceless") == std::string::npos) {
+        whyNot = "the EGL library has no surfaceless platform (EGL_MESA_platform_surfaceless)";
+        return EGL_NO_DISPLAY;
     }
-    if (display == EGL_NO_DISPLAY) whyNot = failure;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) {
+        whyNot = "the EGL library lacks eglGetPlatformDisplayEXT";
+        return EGL_NO_DISPLAY;
+    }
+    EGLDisplay candidate = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (candidate == EGL_NO_DISPLAY || !eglInitialize(candidate, &major, &minor)) {
+        whyNot = "no surfaceless EGL display could be opened (is Mesa's EGL installed?)";
+        return EGL_NO_DISPLAY;
+    }
+    keepGlDriversLoaded();
+    return candidate;
+}
+
+// EGL hands out one surfaceless display for the whole process, and
+// eglTerminate ends it for every context at once: the contexts count their
+// holds on it, and the last to let go terminates it.
+struct SharedDisplay {
+    std::mutex mutex;
+    int holds = 0;
+    EGLDisplay handle = EGL_NO_DISPLAY;
+};
+
+SharedDisplay& sharedDisplay() {
+    static SharedDisplay display;
     return display;
 }
+
+}  // namespace
+
+// One context's hold on the shared display. Terminating the display also
+// stops the software driver's threads, which would otherwise still be
+// running while the process exits.
+class OffscreenContext::DisplayHold {
+public:
+    // Opens the display for the first hold; null with the reason in `whyNot`.
+    static std::unique_ptr<DisplayHold> take(std::string& whyNot) {
+        SharedDisplay& shared = sharedDisplay();
+        const std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.holds == 0) {
+            shared.handle = openSurfaceless(whyNot);
+            if (shared.handle == EGL_NO_DISPLAY) return nullptr;
+        }
+        ++shared.holds;
+        return std::unique_ptr<DisplayHold>(new DisplayHold(shared.handle));
+    }
+
+    ~DisplayHold() {
+        SharedDisplay& shared = sharedDisplay();
+        const std::lock_guard<std::mutex> lock(shared.mutex);
+        if (--shared.holds > 0) return;
+        eglMakeCurrent(handle_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglTerminate(handle_);
+        // The thread's own EGL state (bound API, last error) goes with it.
+        eglReleaseThread();
+        shared.handle = EGL_NO_DISPLAY;
+    }
+
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+
+    EGLDisplay handle() const { return handle_; }
+
+private:
+    explicit DisplayHold(EGLDisplay handle) : handle_(handle) {}
+
+    EGLDisplay handle_;
+};
+
+bool OffscreenContext::displayOpen() {
+    SharedDisplay& shared = sharedDisplay();
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    return shared.holds > 0;
+}
+
+namespace {
 
 EGLContext tryContext(EGLDisplay display, EGLenum api, const EGLint* attributes) {
     if (!eglBindAPI(api)) return EGL_NO_CONTEXT;
@@ -66,8 +126,9 @@ EGLContext tryContext(EGLDisplay display, EGLenum api, const EGLint* attributes)
 }  // namespace
 
 std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& whyNot, GlApi preferred) {
-    EGLDisplay display = surfacelessDisplay(whyNot);
-    if (display == EGL_NO_DISPLAY) return nullptr;
+    std::unique_ptr<DisplayHold> hold = DisplayHold::take(whyNot);
+    if (!hold) return nullptr;
+    EGLDisplay display = hold->handle();
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
     const std::string list = extensions ? extensions : "";
     if (list.find("EGL_KHR_surfaceless_context") == std::string::npos ||
@@ -99,14 +160,17 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& whyNot, 
         return nullptr;
     }
     std::unique_ptr<OffscreenContext> result(new OffscreenContext());
-    result->display_ = display;
+    result->display_ = std::move(hold);
     result->context_ = context;
     result->api_ = api;
     return result;
 }
 
+OffscreenContext::OffscreenContext() = default;
+
+// The display goes after the context, with the last context that used it.
 OffscreenContext::~OffscreenContext() {
-    auto display = static_cast<EGLDisplay>(display_);
+    EGLDisplay display = display_->handle();
     auto context = static_cast<EGLContext>(context_);
     if (eglGetCurrentContext() == context) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
@@ -114,8 +178,7 @@ OffscreenContext::~OffscreenContext() {
 
 void OffscreenContext::makeCurrent() const {
     eglBindAPI(api_ == GlApi::Es ? EGL_OPENGL_ES_API : EGL_OPENGL_API);
-    eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
-                   static_cast<EGLContext>(context_));
+    eglMakeCurrent(display_->handle(), EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_));
 }
 
 #endif

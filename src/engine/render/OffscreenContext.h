@@ -23,10 +23,18 @@ public:
     GlApi api() const { return api_; }
     void makeCurrent() const;
 
-private:
-    OffscreenContext() = default;
+    // True while any off-screen context holds the EGL display open. The last
+    // context to go closes it, and with it the driver's threads: a run that
+    // ends, however it ends, leaves none of them running into the exit.
+    static bool displayOpen();
 
-    void* display_ = nullptr;
+private:
+    class DisplayHold;
+
+    OffscreenContext();
+
+    // Declared first, so destroyed last: the context goes before the display.
+    std::unique_ptr<DisplayHold> display_;
     void* context_ = nullptr;
     GlApi api_ = GlApi::Desktop;
 };

@@ -3,12 +3,17 @@
 #include "engine/app/Options.h"
 #include "engine/app/WindowedRun.h"
 #include "engine/render/OffscreenContext.h"
+#include "engine/scene/TypeRegistry.h"
 
 #include "engine/render/StbImage.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>  // mkdtemp
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -17,6 +22,12 @@ using namespace engine;
 using namespace engine::app;
 
 namespace {
+
+std::size_t threadsRunning() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
 
 TEST(ScreenshotOptionTest, FrameAndPathAreReadAndRepeatable) {
     const Options o = parseOptions({"--screenshot", "10:/tmp/a.png", "--screenshot", "0:shots/b.png",
@@ -48,14 +59,18 @@ TEST(FrameTimeTest, TheRealClockIsCappedAndNeverRunsBack) {
 class ScreenshotRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        threadsBefore = threadsRunning();
         std::string whyNot;
         if (!render::OffscreenContext::create(whyNot)) GTEST_SKIP() << "no EGL display: " << whyNot;
         registerEngineTypes();
-        // Each test its own folder: ctest runs them side by side.
-        dir = std::filesystem::path(testing::TempDir()) /
-              (std::string("screenshot-run-") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        // Each test a new folder of its own: ctest runs them side by side, and
+        // another build's copy of the same test may be running at the same time.
+        std::string pattern = (std::filesystem::path(testing::TempDir()) /
+                               (std::string("screenshot-run-") +
+                                testing::UnitTest::GetInstance()->current_test_info()->name() + "-XXXXXX"))
+                                  .string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
+        dir = pattern;
         scene = (dir / "scene.json").string();
         std::ofstream(scene) << R"({"objects": [
             {"name": "Eye", "behaviours": [{"type": "Camera", "clearColor": "#ff0000"}]}
@@ -63,14 +78,16 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    int run(std::vector<std::string> extra) {
+    int run(std::vector<std::string> extra, const ProgramHooks& hooks = {}) {
         std::vector<std::string> args{"--headless", "--scene", scene, "--save-dir", (dir / "save").string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        return runProgram(args, scene);
+        return runProgram(args, scene, hooks);
     }
 
     std::filesystem::path dir;
     std::string scene;
+    // Before any GL context of the test: the software driver starts threads of its own.
+    std::size_t threadsBefore = 0;
 };
 
 TEST_F(ScreenshotRunTest, PicturesAreTakenAtTheirFramesAtThePhonesSize) {
@@ -97,6 +114,38 @@ TEST_F(ScreenshotRunTest, AnUnwritablePictureFailsTheRun) {
     EXPECT_EQ(run({"--frames", "3", "--screenshot", "5:" + (dir / "late.png").string()}), 2)
         << "a picture past --frames is refused before the run";
     EXPECT_FALSE(std::filesystem::exists(dir / "late.png"));
+}
+
+// However a run with pictures ends, it closes the display it drew with, and
+// the driver's threads end with it: left running into the process exit,
+// they broke the leak check made there.
+TEST_F(ScreenshotRunTest, EveryEndOfARunReleasesTheDisplayAndTheDriversThreads) {
+    const std::string quitEarly = (dir / "quit.txt").string();
+    std::ofstream(quitEarly) << "2 quit\n";
+    ProgramHooks badDataInPlay;
+    badDataInPlay.input = [](Scene&, long frame) {
+        if (frame == 2) throw DataError("prefabs/late.json", "/objects/0/type", "a registered type");
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        ProgramHooks hooks;
+        int exitCode;
+    };
+    const std::vector<Case> cases{
+        {"all pictures taken", {"--frames", "3", "--screenshot", "1:" + (dir / "a.png").string()}, {}, 0},
+        {"a picture cannot be written",
+         {"--frames", "3", "--screenshot", "1:" + (dir / "no-such-folder" / "x.png").string()}, {}, 2},
+        {"the script quits before the picture", {"--script", quitEarly, "--screenshot", "5:" + (dir / "b.png").string()},
+         {}, 2},
+        {"bad data turns up during the frames", {"--frames", "4", "--screenshot", "3:" + (dir / "c.png").string()},
+         badDataInPlay, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args, c.hooks), c.exitCode) << c.what;
+        EXPECT_FALSE(render::OffscreenContext::displayOpen()) << c.what;
+        EXPECT_EQ(threadsRunning(), threadsBefore) << c.what;
+    }
 }
 
 }  // namespace

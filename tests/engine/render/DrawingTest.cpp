@@ -315,6 +315,22 @@ TEST_F(DrawingTest, SpriteAlphaAndScaleFollowItsObject) {
     EXPECT_TRUE(isBlack(atCanvas(80.0f, 0.0f)));
 }
 
+// The contexts share one EGL display; one that closes leaves it open for
+// the others, and only the last one closes it.
+TEST_F(DrawingTest, AContextThatClosesLeavesTheOthersDrawing) {
+    {
+        std::string whyNot;
+        std::unique_ptr<OffscreenRenderer> other = OffscreenRenderer::create(kWidth, kHeight, whyNot);
+        ASSERT_NE(other, nullptr) << whyNot;
+    }
+    EXPECT_TRUE(render::OffscreenContext::displayOpen());
+    addCamera();
+    addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    draw();
+    EXPECT_TRUE(isRed(centre())) << centre();
+    EXPECT_TRUE(isBlue(at(4, 4))) << at(4, 4);
+}
+
 // The browser build draws with OpenGL ES 3.0: the same calls and shaders
 // must give the same picture there.
 TEST(DrawingOnGlesTest, TheSamePictureOnOpenGlEs) {
