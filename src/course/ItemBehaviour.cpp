@@ -3,17 +3,7 @@
 #include "game/GameController.h"
 #include "ui/GUIManager.h"
 
-#include "engine/audio/Audio.h"
 #include "engine/scene/Scene.h"
-
-namespace {
-
-// Scene data with too few slots costs the sound, not the game.
-void playSlot(const GameController& gc, std::size_t slot) {
-    if (slot < gc.soundList.size()) engine::audio::playEffect(gc.soundList[slot]);
-}
-
-}  // namespace
 
 ItemBehaviour::ItemBehaviour() : gc(GameController::GetInstance()) {}
 
@@ -25,10 +15,10 @@ void ItemBehaviour::onTriggerEnter(const engine::ContactReport& contact) {
     if (contact.other.name() != gc->character.name()) return;
 
     if (itemType == ItemTypes::heart) {
-        playSlot(*gc, 15);
+        gc->playSound(Sound::Fanfare);
         if (gc->gm) gc->gm->addLife();
     } else if (itemType == ItemTypes::coin) {
-        playSlot(*gc, itemValue > 10.0f ? 7 : 6);
+        gc->playSound(itemValue > 10.0f ? Sound::BigCoin : Sound::Coin);
         gc->coins += static_cast<int>(itemValue);
     }
 

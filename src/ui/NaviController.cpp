@@ -3,7 +3,7 @@
 #include "game/GameController.h"
 #include "path/CWaypointMover.h"
 
-void NaviController::initialize() { playerSpeed = defaultSpeed; }
+void NaviController::initialize() { playerSpeed = GameController::SPEED_NORMAL; }
 
 void NaviController::tick() {
     const GameController* game = GameController::GetInstance();
@@ -12,5 +12,5 @@ void NaviController::tick() {
     if (!mover || mover->movementSpeed == playerSpeed) return;
     playerSpeed = mover->movementSpeed;
     const engine::Vec3 scale = object().localScale();
-    object().setLocalScale({scale.x, scale.y, playerSpeed / defaultSpeed * 0.6f});
+    object().setLocalScale({scale.x, scale.y, playerSpeed / GameController::SPEED_NORMAL * 0.6f});
 }
