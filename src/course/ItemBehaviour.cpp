@@ -10,7 +10,7 @@ ItemBehaviour::ItemBehaviour() : gc(GameController::GetInstance()) {}
 void ItemBehaviour::onTriggerEnter(const engine::ContactReport& contact) {
     // Pickups in templates loaded before the controller existed take it now.
     if (!gc) gc = engine::Ref<GameController>(GameController::GetInstance());
-    if (!gc || !contact.other || !gc->character) return;
+    if (!gc || !contact.other) return;
     // The character is recognised by its name, not by its handle.
     if (contact.other.name() != gc->character.name()) return;
 

@@ -216,18 +216,14 @@ void GameController::clock() {
 }
 
 void GameController::stageViewReset() {
-    if (mainCamera) {
-        engine::SceneObject cam = mainCamera.object();
-        cam.setActive(false);
-        cam.setLocalPosition({0.0f, 3.5f, -4.0f});
-        cam.setLocalEulerAngles({32.84234f, 0.0f, 0.0f});
-    }
-    if (eventCamera) {
-        engine::SceneObject cam = eventCamera.object();
-        cam.setPosition({0.0f, 0.85f, 1.5f});
-        cam.setEulerAngles({0.0f, -180.0f, 0.0f});
-        cam.setActive(true);
-    }
+    const engine::SceneObject game = mainCamera.object();
+    game.setActive(false);
+    game.setLocalPosition({0.0f, 3.5f, -4.0f});
+    game.setLocalEulerAngles({32.84234f, 0.0f, 0.0f});
+    const engine::SceneObject event = eventCamera.object();
+    event.setPosition({0.0f, 0.85f, 1.5f});
+    event.setEulerAngles({0.0f, -180.0f, 0.0f});
+    event.setActive(true);
 }
 
 void GameController::runnerReset() {
@@ -421,7 +417,7 @@ void GameController::tickStartDemo3() {
     if (auto* path = startCameraPath.behaviour<engine::CameraPath>(); path && path->isPlaying()) return;
     GameCameraController* follow = player.behaviourInChildren<GameCameraController>(true);
     if (follow && follow->camera) follow->camera.object().setActive(true);
-    if (eventCamera) eventCamera.object().setActive(false);
+    eventCamera.object().setActive(false);
     if (CWaypointMover* m = mover()) m->enable = true;
     fireTrigger("Start");
     playSound(Sound::Start);

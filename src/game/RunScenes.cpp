@@ -57,7 +57,7 @@ std::string GameController::invincibleText(float seconds) {
 
 void GameController::respawnPlacement() {
     const auto* info = currentParts.behaviour<PartsInfo>();
-    if (!info || !info->respawn) return;
+    if (!info) return;
     const engine::Vec3 r = info->respawn.position();
     character.setLocalPosition({0.0f, r.y, 0.0f});
     if (engine::RigidBody* b = body()) b->setSleepThresholds(0.0f, 0.0f);

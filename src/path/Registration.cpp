@@ -45,8 +45,8 @@ void registerPathTypes() {
         .field("direction", &CWaypointMover::direction)
         .field("enable", &CWaypointMover::enable);
     registry.add<GameCameraController>("GameCameraController")
-        .field("camera", &GameCameraController::camera)
-        .field("target", &GameCameraController::target)
+        .field("camera", &GameCameraController::camera).required()
+        .field("target", &GameCameraController::target).required()
         .field("defaultPosition", &GameCameraController::defaultPosition)
         .field("slidingPosition", &GameCameraController::slidingPosition)
         .field("slidingTime", &GameCameraController::slidingTime);

@@ -7,7 +7,7 @@ void NaviController::initialize() { playerSpeed = GameController::SPEED_NORMAL; 
 
 void NaviController::tick() {
     const GameController* game = GameController::GetInstance();
-    if (!game || !game->player) return;
+    if (!game) return;
     const CWaypointMover* mover = game->player.behaviour<CWaypointMover>();
     if (!mover || mover->movementSpeed == playerSpeed) return;
     playerSpeed = mover->movementSpeed;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -26,9 +27,13 @@ TEST(GameRegistrationTest, SceneDataFillsTheControllerStageAndPieceFields) {
       "objects": [
         {"name": "Game", "behaviours": [{"type": "GameController", "player": "/Player",
                                          "character": "/Player/Figure", "mainCamera": "/Player/Cam",
-                                         "effects": ["/Fx", null]}]},
+                                         "eventCamera": "/EventCam", "earthObj": "/UI", "GUIObj": "/UI",
+                                         "fadeMask": "/UI", "GuiObject": "/UI", "TitleObject": "/UI",
+                                         "ResultObject": "/UI", "effects": ["/Fx", null]}]},
         {"name": "Player", "children": [{"name": "Figure"},
                                         {"name": "Cam", "behaviours": [{"type": "Camera"}]}]},
+        {"name": "EventCam", "behaviours": [{"type": "Camera"}]},
+        {"name": "UI"},
         {"name": "Fx"},
         {"name": "Piece", "behaviours": [{"type": "PartsInfo", "damping": 12.5, "nextJointAngle": -90,
                                           "respawn": "Spawn", "itemList": ["Coin"], "jamaList": []}],
@@ -74,4 +79,73 @@ TEST(GameRegistrationTest, AnUnknownStageModeNamesItsPlace) {
         EXPECT_NE(e.expected().find("RANDOM"), std::string::npos);
     }
     EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+// A scene with every reference the game cannot do without; each case takes one
+// away, by leaving it out or by setting it to null.
+TEST(GameRegistrationTest, AMissingRequiredReferenceFailsAtLoadWithItsPlace) {
+    registerOnce();
+    const nlohmann::json complete = nlohmann::json::parse(R"({
+      "objects": [
+        {"name": "Game", "behaviours": [{"type": "GameController", "player": "/Player",
+                                         "character": "/Player/Figure", "mainCamera": "/Player/Cam",
+                                         "eventCamera": "/EventCam", "earthObj": "/UI", "GUIObj": "/UI/HUD",
+                                         "fadeMask": "/UI", "GuiObject": "/UI", "TitleObject": "/UI",
+                                         "ResultObject": "/UI"}]},
+        {"name": "Player", "children": [
+          {"name": "Figure"},
+          {"name": "Cam", "behaviours": [{"type": "Camera"},
+                                         {"type": "GameCameraController", "camera": ".", "target": "../Figure"}]}]},
+        {"name": "EventCam", "behaviours": [{"type": "Camera"}]},
+        {"name": "UI", "children": [
+          {"name": "HUD", "behaviours": [{"type": "GUIManager", "labelDistance": "L", "labelCoin": "L",
+                                          "labelTime": "L", "labelScore": "L"}],
+           "children": [{"name": "L", "behaviours": [{"type": "TextLabel"}]}]}]},
+        {"name": "Piece", "behaviours": [{"type": "PartsInfo", "respawn": "Spawn"}], "children": [{"name": "Spawn"}]},
+        {"name": "Stage", "behaviours": [{"type": "StageData", "startParts": "/Piece"}]}
+      ]})");
+    {
+        engine::Scene scene;
+        ASSERT_NO_THROW(engine::data::loadSceneFromText(scene, complete.dump(), "required.json"));
+    }
+
+    struct Case {
+        const char* behaviour;  // JSON pointer of the behaviour in `complete`
+        const char* field;
+    };
+    const Case cases[] = {
+        {"/objects/0/behaviours/0", "player"},      {"/objects/0/behaviours/0", "character"},
+        {"/objects/0/behaviours/0", "mainCamera"},  {"/objects/0/behaviours/0", "eventCamera"},
+        {"/objects/0/behaviours/0", "earthObj"},    {"/objects/0/behaviours/0", "GUIObj"},
+        {"/objects/0/behaviours/0", "fadeMask"},    {"/objects/0/behaviours/0", "GuiObject"},
+        {"/objects/0/behaviours/0", "TitleObject"}, {"/objects/0/behaviours/0", "ResultObject"},
+        {"/objects/1/children/1/behaviours/1", "camera"},
+        {"/objects/1/children/1/behaviours/1", "target"},
+        {"/objects/3/children/0/behaviours/0", "labelDistance"},
+        {"/objects/3/children/0/behaviours/0", "labelCoin"},
+        {"/objects/3/children/0/behaviours/0", "labelTime"},
+        {"/objects/3/children/0/behaviours/0", "labelScore"},
+        {"/objects/4/behaviours/0", "respawn"},
+        {"/objects/5/behaviours/0", "startParts"},
+    };
+    for (const Case& c : cases) {
+        for (const bool leftOut : {true, false}) {
+            nlohmann::json data = complete;
+            nlohmann::json& behaviour = data[nlohmann::json::json_pointer(c.behaviour)];
+            ASSERT_TRUE(behaviour.contains(c.field)) << c.behaviour << " " << c.field;
+            if (leftOut) behaviour.erase(c.field);
+            else behaviour[c.field] = nullptr;
+            SCOPED_TRACE(std::string(c.behaviour) + "/" + c.field + (leftOut ? " left out" : " set to null"));
+            engine::Scene scene;
+            try {
+                engine::data::loadSceneFromText(scene, data.dump(), "required.json");
+                ADD_FAILURE() << "loaded without it";
+            } catch (const engine::DataError& e) {
+                EXPECT_EQ(e.file(), "required.json");
+                EXPECT_EQ(e.path(), std::string(c.behaviour) + "/" + c.field);
+                EXPECT_NE(e.expected().find(c.field), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(scene.objectCount(), 0u);
+        }
+    }
 }
