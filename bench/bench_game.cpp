@@ -7,7 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/data/SceneLoader.h"
-#include "game/Autopilot.h"
+#include "autoplay/Autopilot.h"
 #include "game/GameController.h"
 #include "support/AllocationCounter.h"
 

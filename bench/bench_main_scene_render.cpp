@@ -11,7 +11,7 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/render/OffscreenRenderer.h"
-#include "game/Autopilot.h"
+#include "autoplay/Autopilot.h"
 #include "game/GameController.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // the self-playing mode wired in through the program's hooks.
 #include "GameRegistration.h"
 #include "engine/app/App.h"
-#include "game/Autopilot.h"
+#include "autoplay/Autopilot.h"
 
 #include <memory>
 

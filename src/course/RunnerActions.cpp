@@ -6,7 +6,6 @@
 #include "course/CharaController.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Text.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
@@ -14,24 +13,16 @@
 #include "path/GameCameraController.h"
 #include "ui/GUIManager.h"
 
-namespace {
-
-constexpr float kJumpImpulse = 350.0f;
-constexpr float kSlideSeconds = 1.5f;
-constexpr float kKnockBack = 3.0f;
-
-}  // namespace
-
 void GameController::Jump() {
     if (scene != GameScene::GAME) return;
     CharaController* c = chara();
     if (!c) return;
     engine::RigidBody* b = body();
     if (c->isGround() && !c->isSliding && !c->isJump) {
-        if (b) b->addImpulse(object().up() * kJumpImpulse);
+        if (b) b->addImpulse(object().up() * JUMP_IMPULSE);
         fireTrigger("Jump");
         c->isJump = true;
-        playSound(engine::randomInt(0, 2));
+        playSound(randomSound(Sound::Jump1, Sound::Jump2));
         return;
     }
     const engine::Vec3 velocity = b ? b->velocity() : engine::Vec3(0.0f);
@@ -49,8 +40,8 @@ void GameController::Sliding() {
     }
     fireTrigger("Sliding");
     c->isSliding = true;
-    c->slidingTime = kSlideSeconds;
-    playSound(engine::randomInt(0, 2));
+    c->slidingTime = SLIDE_TIME;
+    playSound(randomSound(Sound::Jump1, Sound::Jump2));
     if (gcc) gcc->slidingIn();
 }
 
@@ -80,8 +71,8 @@ void GameController::HitWall() {
 // What a missed slide and a wall hit share: the sounds, the stop, the hit
 // burst at `effectOffset` on the figure, a life and the knock-back scene.
 void GameController::knockBack(engine::Vec3 effectOffset) {
-    playSound(8);
-    playSound(4);
+    playSound(Sound::Impact);
+    playSound(Sound::Damage);
     if (CWaypointMover* m = mover()) m->enable = false;
     if (engine::Animator* a = animator()) a->setSpeed(1.0f);
     fireTrigger("HitWall");
@@ -90,7 +81,7 @@ void GameController::knockBack(engine::Vec3 effectOffset) {
         effect.setParent(character, true);
         effect.setLocalPosition(effectOffset);
     }
-    workF = kKnockBack;
+    workF = KNOCK_BACK_TIME;
     if (gm) gm->lostLife();
     scene = GameScene::HITWALL1;
 }
@@ -101,9 +92,9 @@ void GameController::Fall(bool lostlife) {
     // endless run, rank the same score a second time.
     if (scene < GameScene::GAME || scene > GameScene::FALL3) return;
     if (CWaypointMover* m = mover()) m->enable = false;
-    workF = kKnockBack;
+    workF = KNOCK_BACK_TIME;
     if (lostlife) {
-        playSound(4);
+        playSound(Sound::Damage);
         if (gm) gm->lostLife();
     } else {
         fireTrigger("Continue");

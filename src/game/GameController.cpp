@@ -6,6 +6,7 @@
 #include "course/StageData.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Gestures.h"
 #include "engine/physics/Physics.h"
@@ -183,9 +184,14 @@ bool GameController::isEndlessMode() const {
     return gameMode == GameMode::INFINITE || gameMode == GameMode::INFINITE2;
 }
 
-void GameController::playSound(int slot) const {
+void GameController::playSound(Sound slot) const {
     // A short sound list is a fault of the scene data; it costs the sound, not the game.
-    if (slot >= 0 && slot < static_cast<int>(soundList.size())) engine::audio::playEffect(soundList[slot]);
+    const auto index = static_cast<std::size_t>(slot);
+    if (index < soundList.size()) engine::audio::playEffect(soundList[index]);
+}
+
+Sound GameController::randomSound(Sound first, Sound last) {
+    return static_cast<Sound>(engine::randomInt(static_cast<int>(first), static_cast<int>(last) + 1));
 }
 
 void GameController::fireTrigger(std::string_view name) const {
@@ -210,18 +216,14 @@ void GameController::clock() {
 }
 
 void GameController::stageViewReset() {
-    if (mainCamera) {
-        engine::SceneObject cam = mainCamera.object();
-        cam.setActive(false);
-        cam.setLocalPosition({0.0f, 3.5f, -4.0f});
-        cam.setLocalEulerAngles({32.84234f, 0.0f, 0.0f});
-    }
-    if (eventCamera) {
-        engine::SceneObject cam = eventCamera.object();
-        cam.setPosition({0.0f, 0.85f, 1.5f});
-        cam.setEulerAngles({0.0f, -180.0f, 0.0f});
-        cam.setActive(true);
-    }
+    const engine::SceneObject game = mainCamera.object();
+    game.setActive(false);
+    game.setLocalPosition({0.0f, 3.5f, -4.0f});
+    game.setLocalEulerAngles({32.84234f, 0.0f, 0.0f});
+    const engine::SceneObject event = eventCamera.object();
+    event.setPosition({0.0f, 0.85f, 1.5f});
+    event.setEulerAngles({0.0f, -180.0f, 0.0f});
+    event.setActive(true);
 }
 
 void GameController::runnerReset() {
@@ -321,7 +323,7 @@ void GameController::tickTitle() {
     }
     case 1:
         if (isTapStartButton) {
-            playSound(13);
+            playSound(Sound::Select);
             engine::audio::stopMusic();
             engine::tweenAlpha(TitleObject, 0.5f, 0.0f);
             workF = 0.5f;
@@ -345,7 +347,7 @@ void GameController::tickTitle() {
 void GameController::tickStartDemo1() {
     demoTime -= engine::time::delta();
     if (demoTime <= 2.5f) {
-        playSound(2);
+        playSound(Sound::Demo);
         scene = GameScene::STARTDEMO2;
     }
 }
@@ -415,10 +417,10 @@ void GameController::tickStartDemo3() {
     if (auto* path = startCameraPath.behaviour<engine::CameraPath>(); path && path->isPlaying()) return;
     GameCameraController* follow = player.behaviourInChildren<GameCameraController>(true);
     if (follow && follow->camera) follow->camera.object().setActive(true);
-    if (eventCamera) eventCamera.object().setActive(false);
+    eventCamera.object().setActive(false);
     if (CWaypointMover* m = mover()) m->enable = true;
     fireTrigger("Start");
-    playSound(3);
+    playSound(Sound::Start);
     if (auto* banner = startGoalObj.behaviour<StartGoalDraw>()) banner->startDraw("start!");
     scene = GameScene::GAME;
 }

@@ -66,6 +66,27 @@ enum class turnDirection {
     right = 2,
 };
 
+// The slots of GameController::soundList, named after the clip each one holds.
+enum class Sound {
+    Jump1 = 0,     // a jump or a slide starts: Jump1 or Jump2, drawn at random
+    Jump2 = 1,
+    Demo = 2,      // 1.5 s into the opening demo
+    Start = 3,     // the run starts, with the "start!" banner
+    Damage = 4,    // a life is lost: a wall hit, a missed slide, a fall that costs a life
+    GameOver = 5,  // no lives left after a wall hit
+    Coin = 6,      // a coin worth 10 or less
+    BigCoin = 7,   // a coin worth more than 10
+    Impact = 8,    // a wall hit or a missed slide, with Damage
+    Goal = 9,      // the goal sequence begins
+    Cheer = 10,    // 1.5 s into the goal sequence
+    Revive1 = 11,  // the runner is put back after an accident: Revive1 or Revive2, drawn at random
+    Revive2 = 12,
+    Select = 13,   // a mode chosen on the title screen; the result window tapped away
+    Spare = 14,    // never played
+    Fanfare = 15,  // a heart picked up; a new rank or an unlock announced
+};
+inline constexpr int kSoundSlots = 16;
+
 // Five record rows (easy, normal, hard, infinite, infinite-2), best first.
 using ScoreTable = std::array<std::array<int, 3>, 5>;
 
@@ -82,65 +103,107 @@ public:
     static constexpr float TILT_DEAD_ZONE = 0.1f;
     static constexpr float TILT_GAIN = 10.0f;
     static constexpr float SIDE_LIMIT = 1.2f;
+    // The upward push of a jump, how long a slide lasts, and how long the
+    // runner stands after an accident before play resumes or ends.
+    static constexpr float JUMP_IMPULSE = 350.0f;
+    static constexpr float SLIDE_TIME = 1.5f;
+    static constexpr float KNOCK_BACK_TIME = 3.0f;
 
     static GameController* instance;
 
+    // The quit confirmation window, opened by the back key.
     engine::SceneObject exitWindow;
     bool isOpenExitWindow = false;
+    // Progression, 0 (tutorial only) to 4 (every mode), kept in the save.
     int unlockCount = 0;
+    // Interface pieces the scene machine drives: the tutorial prompts, the
+    // stage select panel and the start/goal banner.
     engine::SceneObject tutorialObj;
     engine::SceneObject stageSelectObj;
     engine::SceneObject startGoalObj;
+    // Read by nothing: the lives of a run are the HUD's (GUIManager::life).
     int life = 3;
+    // Pause: the flag (the follow camera and the swipes read it), the overlay and its switch.
     bool isPause = false;
     engine::SceneObject pauseObj;
     engine::SceneObject pauseButton;
+    // The invincibility notice; its child "InvincibleTime" shows the seconds left.
     engine::SceneObject AreYouOkObj;
+    // The HUD, taken from GUIObj when the controller starts.
     engine::Ref<GUIManager> gm;
     engine::SceneObject GUIObj;
+    // The ground, kept 30 below the runner.
     engine::SceneObject earthObj;
+    // The follow camera, found on or below `player`.
     engine::Ref<GameCameraController> gcc;
+    // The last tilt reading, level inside the dead zone.
     engine::Vec3 accel{0.0f};
+    // The course pieces in existence: being run, joined after it, just left.
     engine::SceneObject currentParts;
     engine::SceneObject nextParts;
     engine::SceneObject oldParts;
+    // The runner: its root carries the path follower and the course events,
+    // its figure the animator, the rigid body and the contact sensing.
     engine::SceneObject player;
     engine::SceneObject character;
+    // The stage in use, chosen at start-up and by mode.
     engine::Ref<StageData> stageData;
+    // Effect templates: [0] the pickup sparkle, [1] the wall-hit burst.
     std::vector<engine::SceneObject> effects;
+    // Whether the navigation guide layer is shown.
     bool isNaviMode = false;
+    // Invincibility left after the runner is put back; 0 when not invincible.
     float invincibleTime = 0.0f;
+    // The course events on `player`; its tutorial step sets the respawn distance.
     engine::Ref<EventHandler> eventHandler;
+    // The sound effects, indexed by Sound.
     std::vector<engine::AudioClip> soundList;
+    // The full-screen fade mask and its behaviour, taken at start-up.
     engine::SceneObject fadeMask;
     engine::Ref<FadeMaskController> fadeMaskController;
+    // Interface roots: the run's interface and the title's.
     engine::SceneObject GuiObject;
     engine::SceneObject TitleObject;
+    // The result window and its behaviour, taken when the controller starts.
     engine::Ref<ResultController> Result;
     engine::SceneObject ResultObject;
+    // The boost switch: a ToggleButton with a TextLabel.
     engine::SceneObject boostModeObj;
+    // Never set: the runner's jump and slide flags are CharaController's.
     bool isSliding = false;
     bool isJump = false;
+    // The opening demo's clock.
     float demoTime = 3.0f;
+    // Cameras: the run's, the title's and goal's, and the opening flight's path.
     engine::Ref<engine::Camera> mainCamera;
     engine::Ref<engine::Camera> eventCamera;
     engine::SceneObject startCameraPath;
+    // The run's counters: distance left (timed modes), coins, clock, score,
+    // the endless distance score and the timed final score the result counts up to.
     float distance = 0.0f;
     int coins = 0;
     float time = 0.0f;
     int score = 0;
     float scoref = 0.0f;
     int work = 0;
+    // Cursor into a fixed stage's piece list.
     int tutorialIndex = 0;
+    // A pending turn request: time it still stands, and its direction.
     float turnTime = 0.0f;
     turnDirection turnDir = turnDirection::none;
+    // The mode of the current run.
     GameMode gameMode = GameMode::NONE;
+    // Used by nothing.
     std::map<int, engine::SceneObject> partsList;
+    // The scene machine: a step's timer, the step within the scene, time
+    // off the ground in the run, and the scene itself.
     float workF = 0.0f;
     int task = 0;
     float fallTime = 0.0f;
     GameScene scene = GameScene::INITIALIZE;
+    // A mode has been chosen on the title screen.
     bool isTapStartButton = false;
+    // The best three scores of each record row, and the result window's messages.
     ScoreTable scores{};
     std::array<std::string, 7> rankMessage;
 
@@ -182,6 +245,11 @@ public:
     void CheckSliding();
     void HitWall();
     void Fall(bool lostlife);
+
+    // Sound effects by slot; pickups play theirs here too.
+    void playSound(Sound slot) const;
+    // A slot from `first` to `last`, both included, drawn at random.
+    static Sound randomSound(Sound first, Sound last);
 
     // Plain arithmetic of the result and the notice, kept apart so it can be
     // checked on its own.
@@ -235,7 +303,6 @@ private:
     int livesLeft() const;
     bool isTimedMode() const;
     bool isEndlessMode() const;
-    void playSound(int slot) const;
     void fireTrigger(std::string_view name) const;
     void destroyPieces();
     StageData* stageDataNamed(std::string_view name) const;

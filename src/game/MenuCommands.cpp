@@ -92,7 +92,6 @@ void GameController::tapExit(engine::SceneObject btn) {
 void GameController::tapResetButton() {}
 
 void GameController::ChangeNaviMode() {
-    if (!mainCamera) return;
     // An unknown layer (-1) lands on bit 31, as the shift count wraps.
     const unsigned layer = static_cast<unsigned>(world().layerIndex("Navi")) & 31u;
     const std::uint32_t bit = 1u << layer;

@@ -81,7 +81,7 @@ int GameController::setNewScore(GameMode gmode, int newScore) {
 }
 
 void GameController::announceRank(int rank, bool withUnlock) {
-    playSound(15);
+    playSound(Sound::Fanfare);
     engine::TextLabel* line = Result ? Result->newRecord.get() : nullptr;
     std::string text = rankMessage[rank];
     if (withUnlock && rank == 0) {
@@ -139,7 +139,7 @@ void GameController::tickResult() {
             task = 3;
         } else if (gameMode == GameMode::TUTORIAL) {
             if (Result) Result->_isTapWindow = false;
-            playSound(15);
+            playSound(Sound::Fanfare);
             // Finishing the tutorial opens the first stage; it never takes back a level already earned.
             if (unlockCount < 1) unlockCount = 1;
             if (Result && Result->newRecord) Result->newRecord->text = rankMessage[3];
@@ -166,7 +166,7 @@ void GameController::tickResult() {
     }
     case 3:
         if (Result && Result->isTapWindow()) {
-            playSound(13);
+            playSound(Sound::Select);
             engine::audio::stopMusic();
             fadeOut();
             task = 4;

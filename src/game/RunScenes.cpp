@@ -8,7 +8,6 @@
 #include "course/StageData.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Gestures.h"
 #include "engine/physics/Physics.h"
@@ -24,7 +23,6 @@
 
 namespace {
 
-constexpr float kKnockBack = 3.0f;
 constexpr float kFallRecovery = 0.5f;
 constexpr float kAirborneLimit = 3.0f;
 
@@ -59,7 +57,7 @@ std::string GameController::invincibleText(float seconds) {
 
 void GameController::respawnPlacement() {
     const auto* info = currentParts.behaviour<PartsInfo>();
-    if (!info || !info->respawn) return;
+    if (!info) return;
     const engine::Vec3 r = info->respawn.position();
     character.setLocalPosition({0.0f, r.y, 0.0f});
     if (engine::RigidBody* b = body()) b->setSleepThresholds(0.0f, 0.0f);
@@ -157,14 +155,14 @@ void GameController::tickHitWall1() {
     if (workF > 0.0f) return;
     if (livesLeft() < 1) {
         engine::audio::stopMusic();
-        playSound(5);
+        playSound(Sound::GameOver);
         fireTrigger("GameOver");
-        workF = kKnockBack;
+        workF = KNOCK_BACK_TIME;
         task = 0;
         scene = GameScene::HITWALL2;
         return;
     }
-    playSound(engine::randomInt(11, 13));
+    playSound(randomSound(Sound::Revive1, Sound::Revive2));
     CWaypointMover* m = mover();
     if (m) m->enable = true;
     fireTrigger("Continue");
@@ -211,7 +209,7 @@ void GameController::tickFall1() {
         }
         return;
     }
-    playSound(engine::randomInt(11, 13));
+    playSound(randomSound(Sound::Revive1, Sound::Revive2));
     if (engine::Animator* a = animator()) a->setSpeed(1.0f);
     respawnPlacement();
     workF = kFallRecovery;
@@ -237,7 +235,7 @@ void GameController::tickFall3() {
 void GameController::tickGoal() {
     switch (task) {
     case 0:
-        playSound(9);
+        playSound(Sound::Goal);
         destroyPieces();
         tutorialObj.setActive(false);
         currentParts = {};
@@ -254,7 +252,7 @@ void GameController::tickGoal() {
     case 1:
         workF -= engine::time::delta();
         if (workF < 0.0f) {
-            playSound(10);
+            playSound(Sound::Cheer);
             workF = 2.0f;
             task = 2;
         }

@@ -105,7 +105,6 @@ void InputController::On_Swipe(const engine::GestureRecord& gesture) {
     GameController* g = controller();
     if (!g) return;
     if (g->isPause) {
-        if (!g->mainCamera || !g->character) return;
         const engine::SceneObject cam = g->mainCamera.object();
         const engine::Vec3 pivot = g->character.position();
         cam.rotateAround(pivot, engine::math::kUp, gesture.deltaPosition.x);

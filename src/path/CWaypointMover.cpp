@@ -182,7 +182,7 @@ void CWaypointMover::follow(float dt) {
 
 void CWaypointMover::placeBackdrop() const {
     const GameController* gc = GameController::GetInstance();
-    if (!gc || !gc->earthObj || !gc->character) return;
+    if (!gc) return;
     const engine::Vec3 own = object().position();
     gc->earthObj.setPosition({own.x, gc->character.position().y - 30.0f, own.z});
 }

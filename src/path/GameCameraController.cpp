@@ -8,7 +8,7 @@
 
 void GameCameraController::tick() {
     // Also while paused: a camera swung around the runner keeps it in view.
-    if (camera && target) camera.object().lookAt(target.position());
+    camera.object().lookAt(target.position());
 
     const GameController* gc = GameController::GetInstance();
     if (gc && gc->isPause) return;
@@ -23,10 +23,10 @@ void GameCameraController::tick() {
 }
 
 void GameCameraController::slidingIn() {
-    if (camera) engine::tweenPosition(camera.object(), 0.3f, slidingPosition);
+    engine::tweenPosition(camera.object(), 0.3f, slidingPosition);
     slidingTime = 1.0f;
 }
 
 void GameCameraController::slidingOut() {
-    if (camera) engine::tweenPosition(camera.object(), 0.3f, defaultPosition);
+    engine::tweenPosition(camera.object(), 0.3f, defaultPosition);
 }

@@ -45,8 +45,8 @@ void registerPathTypes() {
         .field("direction", &CWaypointMover::direction, [](int d) { return d == 1 || d == -1; }, "1 or -1")
         .field("enable", &CWaypointMover::enable);
     registry.add<GameCameraController>("GameCameraController")
-        .field("camera", &GameCameraController::camera)
-        .field("target", &GameCameraController::target)
+        .field("camera", &GameCameraController::camera).required()
+        .field("target", &GameCameraController::target).required()
         .field("defaultPosition", &GameCameraController::defaultPosition, engine::ranges::kCoordinate)
         .field("slidingPosition", &GameCameraController::slidingPosition, engine::ranges::kCoordinate)
         .field("slidingTime", &GameCameraController::slidingTime, engine::ranges::kSeconds);

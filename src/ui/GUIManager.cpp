@@ -14,7 +14,7 @@ namespace {
 constexpr int kLifeSlots = 3;
 
 void setText(const engine::Ref<engine::TextLabel>& label, std::string text) {
-    if (label) label->text = std::move(text);
+    label->text = std::move(text);
 }
 
 std::string twoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }

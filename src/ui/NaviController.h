@@ -10,6 +10,5 @@ public:
     void tick() override;
 
 private:
-    static constexpr float defaultSpeed = 10.0f;
     float playerSpeed = 0.0f;
 };

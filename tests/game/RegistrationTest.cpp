@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -26,9 +27,13 @@ TEST(GameRegistrationTest, SceneDataFillsTheControllerStageAndPieceFields) {
       "objects": [
         {"name": "Game", "behaviours": [{"type": "GameController", "player": "/Player",
                                          "character": "/Player/Figure", "mainCamera": "/Player/Cam",
-                                         "effects": ["/Fx", null]}]},
+                                         "eventCamera": "/EventCam", "earthObj": "/UI", "GUIObj": "/UI",
+                                         "fadeMask": "/UI", "GuiObject": "/UI", "TitleObject": "/UI",
+                                         "ResultObject": "/UI", "effects": ["/Fx", null]}]},
         {"name": "Player", "children": [{"name": "Figure"},
                                         {"name": "Cam", "behaviours": [{"type": "Camera"}]}]},
+        {"name": "EventCam", "behaviours": [{"type": "Camera"}]},
+        {"name": "UI"},
         {"name": "Fx"},
         {"name": "Piece", "behaviours": [{"type": "PartsInfo", "damping": 12.5, "nextJointAngle": -90,
                                           "respawn": "Spawn", "itemList": ["Coin"], "jamaList": []}],
@@ -86,6 +91,8 @@ TEST(GameRegistrationTest, NumericFieldsRefuseValuesOutsideTheirRange) {
         const char* bad;
         const char* good;
         const char* expected;
+        // What else the behaviour cannot do without, and the behaviours that holds.
+        const char* required = "";
     } cases[] = {
         {"ItemBehaviour", "itemValue", "1000000000", "10000", "a number from 0 to 10000"},
         {"ItemBehaviour", "itemValue", "1e300", "0", "a finite number"},
@@ -95,8 +102,10 @@ TEST(GameRegistrationTest, NumericFieldsRefuseValuesOutsideTheirRange) {
         {"CWaypointMover", "direction", "0", "-1", "1 or -1"},
         {"CWaypoint", "delay", "1e9", "86400", "a number from 0 to 86400"},
         {"GameCameraController", "defaultPosition", "[0, 1e7, 0]", "[0, -1000000, 0]",
-         "an array of 3 numbers [x, y, z], each from -1000000 to 1000000"},
-        {"GUIManager", "lifeMax", "100", "99", "an integer from 0 to 99"},
+         "an array of 3 numbers [x, y, z], each from -1000000 to 1000000",
+         R"(, "camera": ".", "target": "."}, {"type": "Camera")"},
+        {"GUIManager", "lifeMax", "100", "99", "an integer from 0 to 99",
+         R"(, "labelDistance": ".", "labelCoin": ".", "labelTime": ".", "labelScore": "."}, {"type": "TextLabel")"},
         {"FadeMaskController", "startAlpha", "1.01", "1", "a number from 0 to 1"},
         {"UVScroll", "speed", "[0, 1e38]", "[0, -1000]", "an array of 2 numbers [x, y], each from -1000 to 1000"},
         {"Collider", "radius", "-0.5", "0", "a number from 0 to 1000000"},
@@ -107,7 +116,7 @@ TEST(GameRegistrationTest, NumericFieldsRefuseValuesOutsideTheirRange) {
         SCOPED_TRACE(std::string(c.type) + "." + c.field + " = " + c.bad);
         const auto sceneWith = [&](const char* value) {
             return std::string(R"({"objects": [{"name": "A", "behaviours": [{"type": ")") + c.type + R"(", ")" +
-                   c.field + R"(": )" + value + "}]}]}";
+                   c.field + R"(": )" + value + c.required + "}]}]}";
         };
         engine::Scene good;
         EXPECT_NO_THROW(engine::data::loadSceneFromText(good, sceneWith(c.good), "good.json"));
@@ -118,6 +127,75 @@ TEST(GameRegistrationTest, NumericFieldsRefuseValuesOutsideTheirRange) {
         } catch (const engine::DataError& e) {
             EXPECT_EQ(e.path(), std::string("/objects/0/behaviours/0/") + c.field);
             EXPECT_EQ(e.expected(), c.expected);
+        }
+    }
+}
+
+// A scene with every reference the game cannot do without; each case takes one
+// away, by leaving it out or by setting it to null.
+TEST(GameRegistrationTest, AMissingRequiredReferenceFailsAtLoadWithItsPlace) {
+    registerOnce();
+    const nlohmann::json complete = nlohmann::json::parse(R"({
+      "objects": [
+        {"name": "Game", "behaviours": [{"type": "GameController", "player": "/Player",
+                                         "character": "/Player/Figure", "mainCamera": "/Player/Cam",
+                                         "eventCamera": "/EventCam", "earthObj": "/UI", "GUIObj": "/UI/HUD",
+                                         "fadeMask": "/UI", "GuiObject": "/UI", "TitleObject": "/UI",
+                                         "ResultObject": "/UI"}]},
+        {"name": "Player", "children": [
+          {"name": "Figure"},
+          {"name": "Cam", "behaviours": [{"type": "Camera"},
+                                         {"type": "GameCameraController", "camera": ".", "target": "../Figure"}]}]},
+        {"name": "EventCam", "behaviours": [{"type": "Camera"}]},
+        {"name": "UI", "children": [
+          {"name": "HUD", "behaviours": [{"type": "GUIManager", "labelDistance": "L", "labelCoin": "L",
+                                          "labelTime": "L", "labelScore": "L"}],
+           "children": [{"name": "L", "behaviours": [{"type": "TextLabel"}]}]}]},
+        {"name": "Piece", "behaviours": [{"type": "PartsInfo", "respawn": "Spawn"}], "children": [{"name": "Spawn"}]},
+        {"name": "Stage", "behaviours": [{"type": "StageData", "startParts": "/Piece"}]}
+      ]})");
+    {
+        engine::Scene scene;
+        ASSERT_NO_THROW(engine::data::loadSceneFromText(scene, complete.dump(), "required.json"));
+    }
+
+    struct Case {
+        const char* behaviour;  // JSON pointer of the behaviour in `complete`
+        const char* field;
+    };
+    const Case cases[] = {
+        {"/objects/0/behaviours/0", "player"},      {"/objects/0/behaviours/0", "character"},
+        {"/objects/0/behaviours/0", "mainCamera"},  {"/objects/0/behaviours/0", "eventCamera"},
+        {"/objects/0/behaviours/0", "earthObj"},    {"/objects/0/behaviours/0", "GUIObj"},
+        {"/objects/0/behaviours/0", "fadeMask"},    {"/objects/0/behaviours/0", "GuiObject"},
+        {"/objects/0/behaviours/0", "TitleObject"}, {"/objects/0/behaviours/0", "ResultObject"},
+        {"/objects/1/children/1/behaviours/1", "camera"},
+        {"/objects/1/children/1/behaviours/1", "target"},
+        {"/objects/3/children/0/behaviours/0", "labelDistance"},
+        {"/objects/3/children/0/behaviours/0", "labelCoin"},
+        {"/objects/3/children/0/behaviours/0", "labelTime"},
+        {"/objects/3/children/0/behaviours/0", "labelScore"},
+        {"/objects/4/behaviours/0", "respawn"},
+        {"/objects/5/behaviours/0", "startParts"},
+    };
+    for (const Case& c : cases) {
+        for (const bool leftOut : {true, false}) {
+            nlohmann::json data = complete;
+            nlohmann::json& behaviour = data[nlohmann::json::json_pointer(c.behaviour)];
+            ASSERT_TRUE(behaviour.contains(c.field)) << c.behaviour << " " << c.field;
+            if (leftOut) behaviour.erase(c.field);
+            else behaviour[c.field] = nullptr;
+            SCOPED_TRACE(std::string(c.behaviour) + "/" + c.field + (leftOut ? " left out" : " set to null"));
+            engine::Scene scene;
+            try {
+                engine::data::loadSceneFromText(scene, data.dump(), "required.json");
+                ADD_FAILURE() << "loaded without it";
+            } catch (const engine::DataError& e) {
+                EXPECT_EQ(e.file(), "required.json");
+                EXPECT_EQ(e.path(), std::string(c.behaviour) + "/" + c.field);
+                EXPECT_NE(e.expected().find(c.field), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(scene.objectCount(), 0u);
         }
     }
 }

@@ -10,7 +10,7 @@
 // 1/60 s); `make soak` runs an hour.
 #include "GameRegistration.h"
 #include "course/PartsInfo.h"
-#include "game/Autopilot.h"
+#include "autoplay/Autopilot.h"
 #include "game/GameController.h"
 
 #include "engine/app/Frame.h"

@@ -181,6 +181,7 @@ void LoadSession::loadScene(const std::string& text, const std::string& fileName
     }
 
     resolveDeferred();
+    checkRequired();
 }
 
 void LoadSession::readLayers(const Json& layers) {
@@ -203,6 +204,7 @@ SceneObject LoadSession::loadPrefab(const std::string& name) {
     reader_.exchange({prefabFile(name).string(), "", {}, {}});
     const SceneObject root = prefabTemplate(name, "");
     resolveDeferred();
+    checkRequired();
     return root;
 }
 
@@ -379,6 +381,7 @@ void LoadSession::addBehaviours(SceneObject object, const Json& list) {
         }
         Behaviour& behaviour = scene_.attach(object, info->create());
         applyFields(behaviour, *info, source, true);
+        attached_.push_back({&behaviour, info, reader_.position()});
     }
 }
 
@@ -527,6 +530,19 @@ SceneObject LoadSession::walk(SceneObject from, std::string_view path) const {
     return current;
 }
 
+void LoadSession::checkRequired() {
+    for (const Attached& entry : attached_) {
+        for (const FieldInfo& field : entry.info->fields) {
+            if (!field.required || field.isSet(*entry.behaviour)) continue;
+            PlaceGuard place(reader_, entry.where);
+            reader_.fail("an object reference (" + inQuotes(entry.info->name) + " cannot do without its " +
+                             inQuotes(field.name) + ")",
+                         escapePointerSegment(field.name));
+        }
+    }
+    attached_.clear();
+}
+
 // ---- failure ----
 
 void LoadSession::rollBack(bool flush) {
@@ -537,6 +553,7 @@ void LoadSession::rollBack(bool flush) {
     for (int i = 0; i < Scene::kLayerCount; ++i) scene_.setLayerName(i, layersBefore_[i]);
     deferred_.clear();
     deferredByOwner_.clear();
+    attached_.clear();
     if (flush) scene_.destroyPending();
 }
 

@@ -70,6 +70,7 @@ private:
     SceneObject resolve(const nlohmann::json& value);
     SceneObject walk(SceneObject from, std::string_view path) const;
 
+    void checkRequired();
     void rollBack(bool flush);
 
     Scene& scene_;
@@ -80,6 +81,15 @@ private:
     std::unordered_map<const Behaviour*, std::vector<std::pair<std::string, std::size_t>>> deferredByOwner_;
     const Behaviour* owner_ = nullptr;
     std::string ownerField_;
+
+    // Every behaviour this load attached, and where its data stand: once
+    // references are resolved, its required ones must all point somewhere.
+    struct Attached {
+        const Behaviour* behaviour;
+        const TypeInfo* info;
+        DataReader::Position where;
+    };
+    std::vector<Attached> attached_;
 
     std::vector<std::string> building_;  // prefabs being built, outermost first
     std::unordered_map<std::string, Json> documents_;

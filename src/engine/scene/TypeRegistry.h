@@ -277,12 +277,23 @@ std::string expectedIn(Range limits) {
     else if constexpr (std::is_same_v<F, Vec3>) return "an array of 3 numbers [x, y, z], each " + rangeText(limits);
     else return "a number " + rangeText(limits);
 }
+
+// Whether a reference field points at something; empty for other kinds of field.
+inline bool refersToSomething(const SceneObject& value) { return static_cast<bool>(value); }
+template <class T>
+bool refersToSomething(const Ref<T>& value) {
+    return static_cast<bool>(value);
+}
 }  // namespace detail
 
 struct FieldInfo {
     std::string name;
     std::function<void(Behaviour&, const nlohmann::json&, FieldReader&)> read;
     std::function<void(Behaviour&, const ObjectRemap&)> remap;  // empty for plain values
+    // Set by TypeBuilder::required(): data that leave the reference unset or
+    // null fail at load instead of leaving the behaviour to do without it.
+    bool required = false;
+    std::function<bool(const Behaviour&)> isSet;  // for reference fields only
 };
 
 struct TypeInfo {
@@ -315,7 +326,21 @@ public:
                 FieldCodec<F>::remap(static_cast<T&>(b).*member, m);
             };
         }
+        if constexpr (requires(const F& v) { detail::refersToSomething(v); }) {
+            f.isSet = [member](const Behaviour& b) {
+                return detail::refersToSomething(static_cast<const T&>(b).*member);
+            };
+        }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Marks the reference field declared last as one the behaviour cannot do
+    // without: every scene or prefab that has the behaviour must set it.
+    TypeBuilder& required() {
+        if (info_.fields.empty() || !info_.fields.back().isSet)
+            throw std::logic_error(info_.name + ": only a reference field can be required");
+        info_.fields.back().required = true;
         return *this;
     }
 

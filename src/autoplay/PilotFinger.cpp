@@ -1,4 +1,4 @@
-#include "game/PilotFinger.h"
+#include "autoplay/PilotFinger.h"
 
 #include "engine/input/Gestures.h"
 

@@ -1,4 +1,4 @@
-#include "game/Autopilot.h"
+#include "autoplay/Autopilot.h"
 
 #include "course/CharaController.h"
 #include "engine/app/App.h"
@@ -24,10 +24,10 @@ namespace {
 // A finger of its own, apart from the ones a script uses.
 constexpr int kPointerId = 9;
 
-// What the pilot knows of the runner, as a player learns it by playing.
-constexpr float kJumpImpulse = 350.0f;
-constexpr float kSlideTime = 1.5f;
-// The game's own steering figures, so the pilot follows any change to them.
+// The game's own figures of the runner and its steering, so the pilot
+// follows any change to them.
+constexpr float kJumpImpulse = GameController::JUMP_IMPULSE;
+constexpr float kSlideTime = GameController::SLIDE_TIME;
 constexpr float kTurnWindow = GameController::TURN_WINDOW;
 constexpr float kTiltReach = GameController::SIDE_LIMIT;
 constexpr float kFullTilt = 1.0f;    // the accelerometer reading of a firm tilt

@@ -2,7 +2,7 @@
 
 #include "course/ItemBehaviour.h"
 #include "course/RollingBarrel.h"
-#include "game/Autopilot.h"
+#include "autoplay/Autopilot.h"
 #include "input/InputController.h"
 
 #include "engine/app/Frame.h"

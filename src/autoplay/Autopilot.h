@@ -5,9 +5,9 @@
 // now and then, to show what accidents do.
 #pragma once
 
-#include "game/AutoplayOptions.h"
-#include "game/CourseLookahead.h"
-#include "game/PilotFinger.h"
+#include "autoplay/AutoplayOptions.h"
+#include "autoplay/CourseLookahead.h"
+#include "autoplay/PilotFinger.h"
 
 #include "engine/scene/Scene.h"
 

@@ -1,4 +1,4 @@
-#include "game/AutoplayOptions.h"
+#include "autoplay/AutoplayOptions.h"
 
 #include "engine/app/Options.h"
 

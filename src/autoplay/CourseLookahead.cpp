@@ -1,4 +1,4 @@
-#include "game/CourseLookahead.h"
+#include "autoplay/CourseLookahead.h"
 
 #include "course/ItemBehaviour.h"
 #include "engine/physics/Physics.h"
