@@ -1,7 +1,7 @@
 // Every field of every registered type, engine and game alike, is read from
 // data and compared member by member: a field that stores nothing, two fields
 // on one member, a codec that drops part of its data and a copy that loses a
-// field all fail here, without this file naming a single field.
+// field all fail here, without this file naming a type or a field.
 #include "GameRegistration.h"
 #include "course/StageData.h"
 
