@@ -16,6 +16,7 @@ struct UsedAxis {
     bool x = false;
     bool y = true;
     bool z = false;
+    bool operator==(const UsedAxis&) const = default;
 };
 
 template <>

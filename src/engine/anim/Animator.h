@@ -43,6 +43,7 @@ namespace engine {
 struct ControllerFile {
     std::string name;
     std::shared_ptr<const AnimController> data;
+    bool operator==(const ControllerFile&) const = default;
 };
 
 template <>

@@ -16,6 +16,7 @@ struct CameraKey {
     Vec3 rotation{0.0f};
     bool hasLookAt = false;
     Vec3 lookAt{0.0f};
+    bool operator==(const CameraKey&) const = default;
 
     Quat orientation() const;
 };

@@ -63,6 +63,7 @@ struct Material {
     Vec2 textureScale{1.0f, 1.0f};
     Vec2 textureOffset{0.0f, 0.0f};
     bool transparent = false;
+    bool operator==(const Material&) const = default;
 
     // "_Color" is the main colour; other names are the named properties. A
     // name the material lacks reads as opaque white, the colour that tints nothing.

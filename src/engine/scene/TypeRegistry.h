@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <concepts>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -294,6 +295,10 @@ struct FieldInfo {
     // null fail at load instead of leaving the behaviour to do without it.
     bool required = false;
     std::function<bool(const Behaviour&)> isSet;  // for reference fields only
+    // Whether two behaviours of the type hold equal values in this field, so
+    // that a field can be checked against the member it stands for; empty
+    // for a value type without ==.
+    std::function<bool(const Behaviour&, const Behaviour&)> same;
 };
 
 struct TypeInfo {
@@ -321,6 +326,11 @@ public:
         f.read = [member](Behaviour& b, const nlohmann::json& j, FieldReader& r) {
             FieldCodec<F>::read(j, static_cast<T&>(b).*member, r);
         };
+        if constexpr (std::equality_comparable<F>) {
+            f.same = [member](const Behaviour& a, const Behaviour& b) {
+                return static_cast<const T&>(a).*member == static_cast<const T&>(b).*member;
+            };
+        }
         if constexpr (requires(F& v, const ObjectRemap& m) { FieldCodec<F>::remap(v, m); }) {
             f.remap = [member](Behaviour& b, const ObjectRemap& m) {
                 FieldCodec<F>::remap(static_cast<T&>(b).*member, m);

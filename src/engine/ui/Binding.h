@@ -12,6 +12,7 @@ struct Binding {
     SceneObject target;
     std::string operation;
     bool passSelf = false;
+    bool operator==(const Binding&) const = default;
 
     // Sends `operation` to `target`; `self` is the calling control's object.
     void invoke(SceneObject self) const;

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/data/SceneLoader.h"
+#include "support/DataErrorAt.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 
 using namespace engine;
 using nlohmann::json;
+using testsupport::failsWithDataError;
 
 namespace {
 
@@ -252,13 +254,8 @@ class BadControllerTest : public ::testing::TestWithParam<BadController> {};
 TEST_P(BadControllerTest, NamesFileAndPath) {
     json data = testController();
     data.merge_patch(json::parse(GetParam().patch));
-    try {
-        AnimController::fromJson(data, "anim/bad.json", "");
-        FAIL() << "accepted " << GetParam().name;
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.file(), "anim/bad.json");
-        EXPECT_EQ(e.path(), GetParam().path) << e.what();
-    }
+    EXPECT_TRUE(failsWithDataError([&] { AnimController::fromJson(data, "anim/bad.json", ""); },
+                                   {.file = "anim/bad.json", .path = GetParam().path}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -344,13 +341,8 @@ TEST_F(ControllerFileTest, FaultInAControllerFileNamesThatFile) {
     json controller = testController();
     controller["initial"] = "sleep";
     write("anim/figure.json", controller.dump());
-    try {
-        data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json");
-        FAIL() << "accepted a controller with an unknown initial state";
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.file(), (root / "anim/figure.json").string());
-        EXPECT_EQ(e.path(), "/initial");
-    }
+    EXPECT_TRUE(failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json"); }, {.file = (root / "anim/figure.json").string(), .path = "/initial"}))
+        << "a controller with an unknown initial state";
     EXPECT_EQ(scene.objectCount(), 0u);
 }
 
@@ -359,26 +351,17 @@ TEST_F(ControllerFileTest, FaultInAClipFileNamesThatFile) {
     controller["clips"]["walk"] = "anim/walk.json";
     write("anim/walk.json", R"({"length": 1, "tracks": {"Arm": {"position": [[0, 0, 0]]}}})");
     write("anim/figure.json", controller.dump());
-    try {
-        data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json");
-        FAIL() << "accepted a key with three numbers";
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.file(), (root / "anim/walk.json").string());
-        EXPECT_EQ(e.path(), "/tracks/Arm/position/0") << e.what();
-    }
+    EXPECT_TRUE(failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json"); },
+                                   {.file = (root / "anim/walk.json").string(), .path = "/tracks/Arm/position/0"}))
+        << "a key with three numbers";
 }
 
 TEST_F(ControllerFileTest, MissingClipFileIsReportedWhereTheControllerNamesIt) {
     json controller = testController();
     controller["clips"]["walk"] = "anim/walk.json";
     write("anim/figure.json", controller.dump());
-    try {
-        data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json");
-        FAIL() << "accepted a missing clip file";
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.file(), (root / "anim/figure.json").string());
-        EXPECT_EQ(e.path(), "/clips/walk") << e.what();
-    }
+    EXPECT_TRUE(failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json"); }, {.file = (root / "anim/figure.json").string(), .path = "/clips/walk"}))
+        << "a missing clip file";
 }
 
 TEST_F(ControllerFileTest, MissingBoneOrFileFailsTheSceneAtTheField) {
@@ -387,13 +370,9 @@ TEST_F(ControllerFileTest, MissingBoneOrFileFailsTheSceneAtTheField) {
     write("anim/figure.json", controller.dump());
     for (const std::string& name : {std::string("anim/figure.json"), std::string("anim/missing.json"),
                                     std::string("../" + root.filename().string() + "/anim/figure.json")}) {
-        try {
-            data::loadSceneFromText(scene, sceneWith(name), "figure-scene.json");
-            FAIL() << "accepted " << name;
-        } catch (const DataError& e) {
-            EXPECT_EQ(e.file(), "figure-scene.json");
-            EXPECT_EQ(e.path(), "/objects/0/behaviours/0/controller") << e.what();
-        }
+        EXPECT_TRUE(failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith(name), "figure-scene.json"); },
+                                       {.file = "figure-scene.json", .path = "/objects/0/behaviours/0/controller"}))
+            << name;
         EXPECT_EQ(scene.objectCount(), 0u);
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
+#include "support/DataErrorAt.h"
 
 #include <gtest/gtest.h>
 
@@ -128,12 +129,12 @@ TEST(CameraPathDataTest, KeysComeFromSceneData) {
     EXPECT_TRUE(math::nearlyEqual(scene.find("Cam").position(), {0, 1, 8}));
 
     Scene bad;
-    try {
-        data::loadSceneFromText(bad, R"({"objects": [{"name": "Flight", "behaviours": [{"type": "CameraPath",
+    EXPECT_TRUE(testsupport::failsWithDataError(
+        [&] {
+            data::loadSceneFromText(bad, R"({"objects": [{"name": "Flight", "behaviours": [{"type": "CameraPath",
             "keys": [{"position": [0, 1, 0]}, {"position": [0, 1, 8], "rotation": [0, 0, 0], "lookAt": [0, 0, 1]}]}]}]})",
-                                "flight.json");
-        FAIL() << "accepted a key with both a rotation and a look-at point";
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.path(), "/objects/0/behaviours/0/keys/1");
-    }
+                                    "flight.json");
+        },
+        {.path = "/objects/0/behaviours/0/keys/1"}))
+        << "a key with both a rotation and a look-at point";
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Trace.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/Scene.h"
+#include "support/DataErrorAt.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -142,13 +143,8 @@ class BadBankTest : public ::testing::TestWithParam<BadBank> {};
 }  // namespace
 
 TEST_P(BadBankTest, NamesFileAndPath) {
-    try {
-        SoundBank::fromText(GetParam().text, "sounds.json");
-        FAIL() << "accepted " << GetParam().name;
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.file(), "sounds.json");
-        EXPECT_EQ(e.path(), GetParam().path) << e.what();
-    }
+    EXPECT_TRUE(testsupport::failsWithDataError([this] { SoundBank::fromText(GetParam().text, "sounds.json"); },
+                                                {.file = "sounds.json", .path = GetParam().path}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,13 +201,12 @@ TEST_F(AudioTest, SceneDataNameClipsFromTheDefinitions) {
     EXPECT_EQ(jingle->sounds, (std::vector<AudioClip>{{"coin"}, {""}, {""}}));
 
     Scene bad;
-    try {
-        data::loadSceneFromText(
-            bad, R"({"objects": [{"name": "J", "behaviours": [{"type": "Jingle", "sounds": ["coin", "coins"]}]}]})",
-            "jingle.json");
-        FAIL() << "accepted an undefined clip";
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.path(), "/objects/0/behaviours/0/sounds/1");
-        EXPECT_NE(e.expected().find("assets/audio/sounds.json"), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(testsupport::failsWithDataError(
+        [&] {
+            data::loadSceneFromText(
+                bad, R"({"objects": [{"name": "J", "behaviours": [{"type": "Jingle", "sounds": ["coin", "coins"]}]}]})",
+                "jingle.json");
+        },
+        {.path = "/objects/0/behaviours/0/sounds/1", .expecting = {"assets/audio/sounds.json"}}))
+        << "an undefined clip";
 }

@@ -2,6 +2,7 @@
 #include "engine/audio/MusicSequencer.h"
 #include "engine/audio/Synth.h"
 #include "engine/scene/TypeRegistry.h"
+#include "support/DataErrorAt.h"
 
 #include <gtest/gtest.h>
 
@@ -222,13 +223,8 @@ class SynthesisLimitTest : public ::testing::TestWithParam<BadDefinition> {};
 }  // namespace
 
 TEST_P(SynthesisLimitTest, IsADataErrorWithFileAndPath) {
-    try {
-        SoundBank::fromText(GetParam().text, "limits.json");
-        FAIL() << "accepted " << GetParam().name;
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.file(), "limits.json");
-        EXPECT_EQ(e.path(), GetParam().path) << e.what();
-    }
+    EXPECT_TRUE(testsupport::failsWithDataError([this] { SoundBank::fromText(GetParam().text, "limits.json"); },
+                                                {.file = "limits.json", .path = GetParam().path}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 // while reading the field readers they exercise.
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/Scene.h"
+#include "support/DataErrorAt.h"
 
 #include <gtest/gtest.h>
 
@@ -58,22 +59,13 @@ TEST_F(LoaderFuzzRegressionTest, ANumberBeyondAnyDoubleNamesItsFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            data::loadSceneFromText(scene, c.text, "huge.json");
-            ADD_FAILURE() << "loaded";
-        } catch (const DataError& e) {
-            EXPECT_EQ(e.file(), c.file) << e.what();
-            EXPECT_NE(std::string(e.what()).find("1e999"), std::string::npos) << e.what();
-        }
+        EXPECT_TRUE(testsupport::failsWithDataError([&] { data::loadSceneFromText(scene, c.text, "huge.json"); },
+                                                    {.file = c.file, .message = {"1e999"}}));
         EXPECT_EQ(scene.objectCount(), 0u);
     }
 
-    try {
-        data::prefab(scene, "Huge");
-        ADD_FAILURE() << "loaded the prefab";
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.file(), prefab.string()) << e.what();
-    }
+    EXPECT_TRUE(testsupport::failsWithDataError([&] { data::prefab(scene, "Huge"); }, {.file = prefab.string()}))
+        << "the prefab itself";
 }
 
 // The JSON library keeps integers above the signed 64-bit range as unsigned;
@@ -84,12 +76,9 @@ TEST_F(LoaderFuzzRegressionTest, IntegersBeyondTheSigned64BitRangeAreRefused) {
         const std::string text =
             std::string(R"({"objects": [{"name": "A", "behaviours": [{"type": "CountProbe", "count": )") + number + "}]}]}";
         Scene fresh;
-        try {
-            data::loadSceneFromText(fresh, text, "count.json");
-            ADD_FAILURE() << "read as " << fresh.findIncludingInactive("A").behaviour<CountProbe>()->count;
-        } catch (const DataError& e) {
-            EXPECT_EQ(e.path(), "/objects/0/behaviours/0/count") << e.what();
-        }
+        EXPECT_TRUE(testsupport::failsWithDataError([&] { data::loadSceneFromText(fresh, text, "count.json"); },
+                                                    {.path = "/objects/0/behaviours/0/count"}))
+            << "read as " << fresh.findIncludingInactive("A").behaviour<CountProbe>()->count;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/Scene.h"
+#include "support/DataErrorAt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 using namespace engine;
 using ::testing::HasSubstr;
+using testsupport::failsWithDataError;
 
 namespace {
 
@@ -307,13 +309,9 @@ float lightLevel = 0.0f;
 TEST_F(SceneLoaderTest, AFailedPrefabIsNeitherKeptNorCached) {
     writePrefab("bad/Ref", R"({"name": "R", "behaviours": [{"type": "LoaderProbe", "target": "Nowhere"}]})");
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            data::prefab(scene, "bad/Ref");
-            FAIL() << "expected a DataError on attempt " << attempt;
-        } catch (const DataError& e) {
-            EXPECT_EQ(e.file(), prefabPath("bad/Ref"));
-            EXPECT_EQ(e.path(), "/behaviours/0/target");
-        }
+        EXPECT_TRUE(failsWithDataError([&] { data::prefab(scene, "bad/Ref"); },
+                                       {.file = prefabPath("bad/Ref"), .path = "/behaviours/0/target"}))
+            << "attempt " << attempt;
     }
     scene.destroyPending();
     EXPECT_EQ(scene.objectCount(), 0u);
@@ -338,14 +336,14 @@ TEST_F(SceneLoaderTest, SectionHandlersReadTheirKeyAndReferToObjects) {
     };
     for (const auto& [section, path] : faults) {
         Scene failing;
-        try {
-            data::loadSceneFromText(failing, std::string(R"({"objects": [{"name": "Lamp"}], "loaderTestLight": )") +
-                                                 section + "}",
-                                    "light.json");
-            ADD_FAILURE() << "expected a DataError for " << section;
-        } catch (const DataError& e) {
-            EXPECT_EQ(e.path(), path) << section;
-        }
+        EXPECT_TRUE(failsWithDataError(
+            [&] {
+                data::loadSceneFromText(
+                    failing, std::string(R"({"objects": [{"name": "Lamp"}], "loaderTestLight": )") + section + "}",
+                    "light.json");
+            },
+            {.path = path}))
+            << section;
         EXPECT_EQ(failing.objectCount(), 0u) << section;
     }
 }
@@ -357,13 +355,8 @@ TEST_F(SceneLoaderTest, LoadsSceneFilesFromDisk) {
     EXPECT_TRUE(scene.find("FromDisk"));
 
     Scene missing;
-    try {
-        data::loadScene(missing, root / "absent.json");
-        FAIL() << "expected a DataError";
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.file(), (root / "absent.json").string());
-        EXPECT_THAT(e.expected(), HasSubstr("readable"));
-    }
+    EXPECT_TRUE(failsWithDataError([&] { data::loadScene(missing, root / "absent.json"); },
+                                   {.file = (root / "absent.json").string(), .expecting = {"readable"}}));
 }
 
 TEST_F(SceneLoaderTest, OverDeepDataIsRefusedInsteadOfExhaustingTheStack) {
@@ -378,12 +371,9 @@ TEST_F(SceneLoaderTest, OverDeepDataIsRefusedInsteadOfExhaustingTheStack) {
         writePrefab("chain/" + std::to_string(i),
                     R"({"name": "N", "children": [{"prefab": "chain/)" + std::to_string(i + 1) + R"("}]})");
     writePrefab("chain/200", R"({"name": "End"})");
-    try {
-        data::loadSceneFromText(scene, R"({"objects": [{"prefab": "chain/0"}]})", "chain.json");
-        FAIL() << "expected a DataError";
-    } catch (const DataError& e) {
-        EXPECT_THAT(e.expected(), HasSubstr("levels deep"));
-    }
+    EXPECT_TRUE(failsWithDataError(
+        [&] { data::loadSceneFromText(scene, R"({"objects": [{"prefab": "chain/0"}]})", "chain.json"); },
+        {.expecting = {"levels deep"}}));
     EXPECT_EQ(scene.objectCount(), 0u);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/Scene.h"
+#include "support/DataErrorAt.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,9 @@ TEST(ColliderData, ImpossibleShapesAndMassesAreDataErrorsWithTheirPath) {
     for (const Case& c : cases) {
         Scene scene;
         const std::string text = std::string(R"({"objects": [{"name": "Box", "behaviours": [)") + c.behaviour + "]}]}";
-        try {
-            data::loadSceneFromText(scene, text, "bad.json");
-            ADD_FAILURE() << "accepted " << c.behaviour;
-        } catch (const DataError& e) {
-            EXPECT_EQ(e.file(), "bad.json");
-            EXPECT_EQ(e.path(), c.path) << e.what();
-        }
+        EXPECT_TRUE(testsupport::failsWithDataError([&] { data::loadSceneFromText(scene, text, "bad.json"); },
+                                                    {.file = "bad.json", .path = c.path}))
+            << c.behaviour;
         EXPECT_EQ(scene.objectCount(), 0u) << "nothing half-loaded stays";
     }
     Scene scene;

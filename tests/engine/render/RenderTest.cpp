@@ -1,6 +1,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/render/Render.h"
+#include "support/DataErrorAt.h"
 
 #include <gtest/gtest.h>
 
@@ -136,13 +137,9 @@ protected:
 
 TEST_P(BadRenderDataTest, GivesTheFieldsPath) {
     Scene scene;
-    try {
-        data::loadSceneFromText(scene, GetParam().scene, "bad-render.json");
-        FAIL() << "accepted " << GetParam().name;
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.file(), "bad-render.json");
-        EXPECT_EQ(e.path(), GetParam().path) << e.what();
-    }
+    EXPECT_TRUE(testsupport::failsWithDataError(
+        [&] { data::loadSceneFromText(scene, GetParam().scene, "bad-render.json"); },
+        {.file = "bad-render.json", .path = GetParam().path}));
     EXPECT_EQ(scene.objectCount(), 0u);
 }
 

@@ -2,6 +2,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Widgets.h"
+#include "support/DataErrorAt.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 using namespace engine;
 using nlohmann::json;
+using testsupport::failsWithDataError;
 
 namespace {
 
@@ -259,14 +261,9 @@ TEST_P(BadBindingTable, IsADataErrorAtItsPosition) {
     reader.push("onClick");
     reader.push("0");
     Binding binding;
-    try {
-        FieldCodec<Binding>::read(c.value, binding, reader);
-        FAIL() << "accepted " << c.value.dump();
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.path(), c.path);
-        EXPECT_EQ(e.file(), "ui.json");
-        EXPECT_FALSE(e.expected().empty());
-    }
+    EXPECT_TRUE(failsWithDataError([&] { FieldCodec<Binding>::read(c.value, binding, reader); },
+                                   {.file = "ui.json", .path = c.path}))
+        << c.value.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,10 +330,6 @@ TEST_F(ControlsTest, WidgetFieldsAndEnumNamesComeFromData) {
     ASSERT_EQ(toggle.onChange.size(), 1u);
     EXPECT_EQ(toggle.onChange[0].target, receiver);
 
-    try {
-        fill("TextLabel", label, {{"alignment", "Middle"}});
-        FAIL() << "accepted an unknown alignment";
-    } catch (const DataError& e) {
-        EXPECT_NE(e.expected().find("Left, Center, Right"), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(failsWithDataError([&] { fill("TextLabel", label, {{"alignment", "Middle"}}); },
+                                   {.expecting = {"Left, Center, Right"}}));
 }
