@@ -100,9 +100,12 @@ figure "ten-minute run: mean frame" "us" bench_game BM_TenMinuteRunTimeline mean
 figure "ten-minute run: 99th percentile frame" "us" bench_game BM_TenMinuteRunTimeline p99_us - -
 figure "ten-minute run: slowest frame" "us" bench_game BM_TenMinuteRunTimeline max_us - -
 figure "loading the main scene" "ms" bench_game BM_LoadMainScene real_time - -
-figure "main scene picture 540x960, game thread CPU" "ms" bench_main_scene_render "BM_DrawMainSceneInRun/iterations" cpu_time le 2
-figure "main scene picture 540x960, all threads CPU" "ms" bench_main_scene_render "BM_DrawMainSceneInRun/process_cpu" cpu_time - -
-figure "main scene picture 540x960, wall time" "ms" bench_main_scene_render "BM_DrawMainSceneInRun/iterations" real_time - -
+figure "main scene picture 540x960 in a run, game thread CPU" "ms" bench_main_scene_render "BM_DrawMainScene/moment:1/smoothing:0/" cpu_time le 1
+figure "main scene picture in a run, all threads CPU" "ms" bench_main_scene_render "BM_DrawMainScene/process_cpu/moment:1/smoothing:0/" cpu_time - -
+figure "the same with 4x multisampling instead" "ms" bench_main_scene_render "BM_DrawMainScene/process_cpu/moment:1/smoothing:4/" cpu_time - -
+figure "main scene picture at the title, all threads CPU" "ms" bench_main_scene_render "BM_DrawMainScene/process_cpu/moment:0/smoothing:0/" cpu_time - -
+figure "main scene picture in a run, wall time" "ms" bench_main_scene_render "BM_DrawMainScene/moment:1/smoothing:0/" real_time - -
+figure "draw calls of the 3D view in a run" "count" bench_main_scene_render "BM_DrawMainScene/moment:1/smoothing:0/" calls - -
 figure "start to first frame, headless" "ms" bench_process BM_StartToFirstFrameHeadless real_time le 100
 figure "start to first frame, windowed" "ms" bench_process BM_StartToFirstFrameWindowed real_time le 300
 figure "peak resident memory, headless (10 min autoplay)" "MB" bench_process BM_PeakMemoryHeadless peak_rss_MB le 40
@@ -120,6 +123,19 @@ jq -r '.figures[] | [.figure, (.value | tostring), .unit, .target, .status] | @t
                       printf "%-52s %14s %-9s %-10s %s\n", "------", "-----", "----", "------", "" }
               { printf "%-52s %14s %-9s %-10s %s\n", $1, $2, $3, $4, $5 }'
 echo "JSON: $out/*.json, summary in $out/summary.json"
+
+# The timing mode's sections: every thread's CPU per frame (each section
+# waited for with glFinish) and draw calls, at the title and in a run.
+if [ -f "$out/bench_main_scene_render.json" ]; then
+  echo
+  echo "Where a frame goes (ms of every thread's CPU, draw calls), renderer's own edge smoothing:"
+  jq -r '.benchmarks[] | select(.name | test("BM_FrameSections/moment:[01]/clock:1/smoothing:0/"))
+    | select((.error_occurred // false) | not)
+    | (if (.name | test("moment:0")) then "title" else "run" end) as $m
+    | to_entries[] | select(.key | endswith(" cpu ms"))
+    | [$m, (.key | sub(" cpu ms$"; "")), (.value * 100 | round / 100 | tostring)] | @tsv' \
+    "$out/bench_main_scene_render.json" | awk -F'\t' '{ printf "  %-6s %-22s %8s ms\n", $1, $2, $3 }'
+fi
 
 if [ -s "$out/frame-times.tsv" ] && command -v gnuplot >/dev/null; then
   gnuplot <<EOF

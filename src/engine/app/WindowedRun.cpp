@@ -152,18 +152,14 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-    glfwWindowHint(GLFW_SAMPLES, 4);
+    // The renderer smooths its edges itself, for much less than multisampling.
+    glfwWindowHint(GLFW_SAMPLES, 0);
     // The class the menu entry names (StartupWMClass), so the dock puts the
     // window under the game's icon.
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "swiperun");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "swiperun");
     GlfwWindow window;
     window.handle = glfwCreateWindow(kWindowWidth, kWindowHeight, "Swipe Runner", nullptr, nullptr);
-    if (!window.handle) {
-        // Some displays offer no multisampled pictures; plain edges will do.
-        glfwWindowHint(GLFW_SAMPLES, 0);
-        window.handle = glfwCreateWindow(kWindowWidth, kWindowHeight, "Swipe Runner", nullptr, nullptr);
-    }
     if (!window.handle) return noWindow("no window with OpenGL 3.3 can be opened");
     glfwMakeContextCurrent(window.handle);
     render::keepGlDriversLoaded();

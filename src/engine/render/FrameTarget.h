@@ -1,6 +1,7 @@
 // An off-screen picture to draw into: colour and depth buffers of a fixed
-// size, smoothed edges (multisampled) when the driver allows, and read back
-// as rows of RGBA bytes.
+// size, multisampled when asked for and the driver allows (the renderer
+// smooths its own edges, so it need not be), and read back as rows of RGBA
+// bytes.
 #pragma once
 
 #include "engine/render/GlHeaders.h"
@@ -13,7 +14,7 @@ namespace engine::render {
 class FrameTarget {
 public:
     // Needs a current context; `samples` 0 or 1 draws without multisampling.
-    FrameTarget(int width, int height, int samples = 4);
+    FrameTarget(int width, int height, int samples = 0);
     ~FrameTarget();
     FrameTarget(const FrameTarget&) = delete;
     FrameTarget& operator=(const FrameTarget&) = delete;

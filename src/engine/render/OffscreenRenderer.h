@@ -17,7 +17,7 @@ public:
     // Null, with the reason in `whyNot`, when no off-screen context or
     // frame target can be made. `samples` as for FrameTarget; `preferred`
     // as for OffscreenContext.
-    static std::unique_ptr<OffscreenRenderer> create(int width, int height, std::string& whyNot, int samples = 4,
+    static std::unique_ptr<OffscreenRenderer> create(int width, int height, std::string& whyNot, int samples = 0,
                                                      GlApi preferred = GlApi::Desktop);
 
     // Draws the scene as it is now; returns rows top first, 4 bytes a pixel.

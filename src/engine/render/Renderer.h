@@ -1,7 +1,15 @@
 // Draws a whole frame of a scene: the cameras' 3D view, then the interface
 // over it. Used by the window and by off-screen pictures alike.
+//
+// Edges are smoothed by one post-process pass (FXAA-like) over the 3D view,
+// which is drawn into a texture for it: on a software rasteriser or a weak
+// GPU that costs a fraction of multisampling. The interface is drawn after
+// it, straight to the output: its text and shapes smooth their own edges.
+// The 3D view is not drawn at all while an opaque interface layer (the fade
+// mask between runs) covers the screen.
 #pragma once
 
+#include "engine/render/FrameProfiler.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiRenderer.h"
 
@@ -10,21 +18,48 @@ namespace engine::render {
 class Renderer {
 public:
     // Needs a current context; throws ShaderError.
-    explicit Renderer(GlApi api) : scene_(api), interface_(api) {}
+    explicit Renderer(GlApi api);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
-    // Into the bound framebuffer of `width` x `height` pixels.
-    void drawFrame(Scene& scene, int width, int height) {
-        scene_.prepare(scene);
-        scene_.draw(scene, width, height);
-        interface_.draw(scene, width, height);
-    }
+    // Into the framebuffer bound when called, of `width` x `height` pixels.
+    void drawFrame(Scene& scene, int width, int height);
+
+    // On by default; off draws the 3D view straight into the output with
+    // hard edges (for comparing costs and pictures).
+    void setEdgeSmoothing(bool on) { smoothing_ = on; }
+    bool edgeSmoothing() const { return smoothing_; }
+    // The 3D view's resolution as a share of the output's, 0.25 to 1 (1 by
+    // default); below 1 the smoothing pass also scales it up. Only with
+    // edge smoothing on.
+    void setSceneScale(float scale);
+    float sceneScale() const { return sceneScale_; }
+
+    // The timing mode (see FrameProfiler): null turns it off.
+    void setProfiler(FrameProfiler* profiler, SceneRenderer::KindOf kindOf = {});
 
     const SceneRenderer& sceneRenderer() const { return scene_; }
     const UiRenderer& interfaceRenderer() const { return interface_; }
 
 private:
+    // The 3D view's own colour texture and depth buffer.
+    struct SceneTexture {
+        GLuint framebuffer = 0, colour = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    void fitSceneTexture(int width, int height);
+    void releaseSceneTexture();
+
     SceneRenderer scene_;
     UiRenderer interface_;
+    ShaderProgram smoothingProgram_;
+    GLint texelSize_ = -1;
+    GLuint emptyVao_ = 0;
+    SceneTexture texture_;
+    bool smoothing_ = true;
+    float sceneScale_ = 1.0f;
+    FrameProfiler* profiler_ = nullptr;  // not owned
 };
 
 }  // namespace engine::render

@@ -122,6 +122,21 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &emptyVao_);
 }
 
+void SceneRenderer::setProfiler(FrameProfiler* profiler, KindOf kindOf) {
+    profiler_ = profiler;
+    kindOf_ = std::move(kindOf);
+    kinds_.assign(1, "scene");
+}
+
+int SceneRenderer::kindIndex(SceneObject object) {
+    if (!profiler_ || !kindOf_) return 0;
+    const std::string_view name = kindOf_(object);
+    for (std::size_t i = 0; i < kinds_.size(); ++i)
+        if (kinds_[i] == name) return static_cast<int>(i);
+    kinds_.emplace_back(name);
+    return static_cast<int>(kinds_.size() - 1);
+}
+
 void SceneRenderer::gather(Scene& scene) {
     items_.clear();
     cameras_.clear();
@@ -150,6 +165,7 @@ void SceneRenderer::gather(Scene& scene) {
             item.layer = renderer->object().layer();
             item.mirrored = glm::determinant(linear) < 0.0f;
             item.translucent = isTranslucent(material);
+            item.kind = kindIndex(renderer->object());
             items_.push_back(item);
         } else if (const auto* camera = dynamic_cast<const Camera*>(&b)) {
             cameras_.push_back(camera);
@@ -216,10 +232,10 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, const Instance& instance) {
+void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance) {
     if (runs_.empty() || runs_.back().mesh != mesh || runs_.back().mirrored != mirrored ||
-        runs_.back().shadow != shadow)
-        runs_.push_back({mesh, mirrored, shadow, instances_.size(), 0});
+        runs_.back().shadow != shadow || runs_.back().kind != kind)
+        runs_.push_back({mesh, mirrored, shadow, kind, instances_.size(), 0});
     instances_.push_back(instance);
     ++runs_.back().count;
 }
@@ -251,24 +267,13 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         glm::mat4_cast(glm::conjugate(eye.rotation())) * glm::translate(glm::mat4(1.0f), -eyePosition);
     const glm::mat4 viewProj = projection * view;
 
-    if (first) {
-        if (camera.skyGradient) {
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            skyProgram_.use();
-            const glm::mat4 inverse = glm::inverse(viewProj);
-            glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
-            glUniform4f(skyTop_, camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
-            glUniform4f(skyBottom_, camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
-            glBindVertexArray(emptyVao_);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        } else {
-            const ColorRGBA& c = camera.clearColor;
-            glClearColor(c.r, c.g, c.b, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
+    // A sky is drawn after the opaque objects, only where they left the
+    // far plane showing, so it needs no colour cleared under it.
+    const bool sky = first && camera.skyGradient;
+    if (first && !sky) {
+        const ColorRGBA& c = camera.clearColor;
+        glClearColor(c.r, c.g, c.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
@@ -285,35 +290,41 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     // Opaque objects go by mesh, so that each mesh is one draw call, near to
     // far within it; see-through ones go far to near so that each blends over
     // what lies behind it.
+    // (The timing mode draws each kind apart, so kinds come first.)
     std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) {
+        if (a->kind != b->kind) return a->kind < b->kind;
         if (a->renderer->mesh != b->renderer->mesh) return a->renderer->mesh < b->renderer->mesh;
         if (a->mirrored != b->mirrored) return b->mirrored;
         return a->depth < b->depth;
     });
-    std::sort(translucent_.begin(), translucent_.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
+    std::sort(translucent_.begin(), translucent_.end(), [](const Item* a, const Item* b) {
+        if (a->kind != b->kind) return a->kind < b->kind;
+        return a->depth > b->depth;
+    });
 
     instances_.clear();
     runs_.clear();
-    for (const Item* item : opaque_) addRun(item->renderer->mesh, item->mirrored, false, item->instance);
+    for (const Item* item : opaque_) addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance);
     const std::size_t opaqueRuns = runs_.size();
     for (const Shadow& s : shadows_) {
         if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
-        addRun(MeshShape::Plane, false, true, s.instance);
+        addRun(MeshShape::Plane, false, true, 0, s.instance);
         ++stats_.shadows;
     }
     const std::size_t shadowRuns = runs_.size();
-    for (const Item* item : translucent_) addRun(item->renderer->mesh, item->mirrored, false, item->instance);
+    for (const Item* item : translucent_)
+        addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance);
     stats_.drawn += static_cast<int>(opaque_.size() + translucent_.size());
-    if (instances_.empty()) return;
 
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    if (instances_.size() > instanceCapacity_) {
+    if (!instances_.empty()) glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    if (!instances_.empty() && instances_.size() > instanceCapacity_) {
         instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
                      GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                    instances_.data());
+    if (!instances_.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                        instances_.data());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -321,7 +332,9 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
     setFrameUniforms(meshProgram_, viewProj, settings, eyePosition);
-    for (std::size_t r = 0; r < opaqueRuns; ++r) drawRun(runs_[r]);
+    drawRuns(0, opaqueRuns);
+    if (sky) drawSky(camera, viewProj);
+    if (runs_.size() == opaqueRuns) return;
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -330,13 +343,44 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         setFrameUniforms(shadowProgram_, viewProj, settings, eyePosition);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -2.0f);
-        for (std::size_t r = opaqueRuns; r < shadowRuns; ++r) drawRun(runs_[r]);
+        if (profiler_) profiler_->section("shadows");
+        drawRuns(opaqueRuns, shadowRuns);
         glDisable(GL_POLYGON_OFFSET_FILL);
         meshProgram_.use();
     }
-    for (std::size_t r = shadowRuns; r < runs_.size(); ++r) drawRun(runs_[r]);
+    drawRuns(shadowRuns, runs_.size());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void SceneRenderer::drawSky(const Camera& camera, const glm::mat4& viewProj) {
+    if (profiler_) profiler_->section("sky");
+    // At the far plane, behind everything drawn: only the pixels nothing
+    // covers are shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    skyProgram_.use();
+    const glm::mat4 inverse = glm::inverse(viewProj);
+    glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform4f(skyTop_, camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
+    glUniform4f(skyBottom_, camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (profiler_) profiler_->countDraw();
+    glDepthMask(GL_TRUE);
+    meshProgram_.use();
+}
+
+void SceneRenderer::drawRuns(std::size_t first, std::size_t end) {
+    for (std::size_t r = first; r < end; ++r) {
+        const Run& run = runs_[r];
+        if (profiler_ && !run.shadow && (r == first || runs_[r - 1].kind != run.kind))
+            profiler_->section(kinds_[static_cast<std::size_t>(run.kind)]);
+        drawRun(run);
+    }
 }
 
 void SceneRenderer::drawRun(const Run& run) {
@@ -365,6 +409,7 @@ void SceneRenderer::drawRun(const Run& run) {
     glVertexAttribPointer(a++, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, pattern)));
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
     ++stats_.calls;
+    if (profiler_) profiler_->countDraw();
 }
 
 }  // namespace engine::render

@@ -9,10 +9,14 @@
 // tint multiplies its colour, alpha included.
 #pragma once
 
+#include "engine/render/FrameProfiler.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/Shaders.h"
 
 #include <array>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::render {
@@ -31,6 +35,18 @@ public:
     // What prepare gathered, into the bound framebuffer, which is `width` x
     // `height` pixels. With no active camera the picture is black.
     void draw(Scene& scene, int width, int height);
+    // Whether prepare found a camera to draw with.
+    bool hasCamera() const { return !cameras_.empty(); }
+    // For a frame whose 3D view is hidden and so not drawn: its figures are 0.
+    void skipFrame() { stats_ = {}; }
+
+    // The timing mode: each section of the drawing (the sky, the shadows,
+    // and the objects of each kind) timed by `profiler`, the kind of a
+    // renderer's object named by `kindOf` ("scene" without one). Objects of
+    // one kind are drawn together, so a frame takes a few more calls than
+    // without. Null turns it off.
+    using KindOf = std::function<std::string_view(SceneObject)>;
+    void setProfiler(FrameProfiler* profiler, KindOf kindOf = {});
 
     struct Stats {
         int cameras = 0;
@@ -70,6 +86,7 @@ private:
         bool mirrored = false;  // a mirroring scale turns the winding over
         bool translucent = false;
         float depth = 0.0f;  // along the current camera's view
+        int kind = 0;        // in kinds_; always 0 outside the timing mode
     };
     struct Shadow {
         Instance instance;  // strength as the colour's alpha
@@ -82,14 +99,18 @@ private:
         MeshShape mesh = MeshShape::Box;
         bool mirrored = false;
         bool shadow = false;
+        int kind = 0;
         std::size_t first = 0;
         std::size_t count = 0;
     };
 
     void gather(Scene& scene);
     void drawCamera(const Camera& camera, const RenderSettings& settings, int width, int height, bool first);
-    void addRun(MeshShape mesh, bool mirrored, bool shadow, const Instance& instance);
+    void addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance);
+    void drawRuns(std::size_t first, std::size_t end);
     void drawRun(const Run& run);
+    void drawSky(const Camera& camera, const glm::mat4& viewProj);
+    int kindIndex(SceneObject object);
     void findShadow(Scene& scene, const Item& caster);
     void setFrameUniforms(const ShaderProgram& program, const glm::mat4& viewProj, const RenderSettings& settings,
                           Vec3 eye);
@@ -111,6 +132,9 @@ private:
     std::vector<Instance> instances_;
     std::vector<Run> runs_;
     Stats stats_;
+    FrameProfiler* profiler_ = nullptr;  // not owned; null outside the timing mode
+    KindOf kindOf_;
+    std::vector<std::string> kinds_{"scene"};
 };
 
 }  // namespace engine::render

@@ -179,26 +179,72 @@ void main() {
 }
 )";
 
+// At the far plane (z = w), so that depth testing leaves only the pixels no
+// object covers. The view ray's ends are found per corner: they are linear
+// across the screen, so only the direction is left for each pixel.
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vNear;
+out vec4 vFar;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    vNear = uInvViewProj * vec4(p, -1.0, 1.0);
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vNear;
+in vec4 vFar;
 uniform vec4 uTop;
 uniform vec4 uBottom;
 out vec4 fragColor;
 void main() {
-    vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
     fragColor = vec4(mix(uBottom.rgb, uTop.rgb, smoothstep(-0.05, 0.6, dir.y)), 1.0);
+}
+)";
+
+const char* const kSmoothingVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Fast approximate anti-aliasing, cut down for software rasterisers (which
+// run both sides of a branch, so every fetch counts): the brightness of the
+// pixel and its four diagonal neighbours, read unfiltered, gives the edge's
+// direction; where they differ enough, the picture is averaged over two
+// filtered taps along that edge, and elsewhere left as it was.
+const char* const kSmoothingFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    ivec2 size = textureSize(uScene, 0);
+    ivec2 top = size - 1;
+    ivec2 p = min(ivec2(vUv * vec2(size)), top);
+    vec3 centre = texelFetch(uScene, p, 0).rgb;
+    float lNW = luma(texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).rgb);
+    float lNE = luma(texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).rgb);
+    float lSW = luma(texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).rgb);
+    float lSE = luma(texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).rgb);
+    float lM = luma(centre);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    vec2 dir = vec2((lNW + lNE) - (lSW + lSE), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
+    vec2 uv = (vec2(p) + 0.5) * uTexel;
+    vec3 along = 0.5 * (texture(uScene, uv - dir * (1.0 / 6.0)).rgb + texture(uScene, uv + dir * (1.0 / 6.0)).rgb);
+    bool edge = lMax - lMin >= max(0.05, lMax * 0.125);
+    fragColor = vec4(edge ? along : centre, 1.0);
 }
 )";
 
@@ -225,7 +271,7 @@ void main() {
 // vShape.x picks the kind: 0 a box with rounded corners (half size in yz,
 // corner radius in w; vUv is the point in the box's own pixels), 1 an icon
 // (shade and coverage from the icon atlas), 2 a glyph (a distance field,
-// outline edge in y when above 0).
+// outline edge in y when above 0), 3 a flat colour.
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -236,7 +282,9 @@ uniform sampler2D uIcons;
 out vec4 fragColor;
 void main() {
     int kind = int(vShape.x + 0.5);
-    if (kind == 0) {
+    if (kind == 3) {
+        fragColor = vColor;
+    } else if (kind == 0) {
         vec2 q = abs(vUv) - vShape.yz + vec2(vShape.w);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
         float aa = max(fwidth(d), 1e-4);

@@ -47,6 +47,9 @@ extern const char* const kShadowFragment;
 // A full-screen sky gradient by the view's elevation.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+// The edge-smoothing pass over the 3D view's texture.
+extern const char* const kSmoothingVertex;
+extern const char* const kSmoothingFragment;
 // Interface quads: shapes, icons and glyphs.
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;

@@ -13,6 +13,9 @@ namespace {
 constexpr float kBoxKind = 0.0f;
 constexpr float kIconKind = 1.0f;
 constexpr float kGlyphKind = 2.0f;
+constexpr float kFlatKind = 3.0f;
+// A sprite this large a part of the screen counts as a panel in the timing mode.
+constexpr float kPanelShare = 0.05f;
 
 ColorRGBA faded(ColorRGBA c, float alpha) {
     c.a *= alpha;
@@ -95,6 +98,12 @@ void UiRenderer::addQuad(const glm::mat4& world, Vec2 min, Vec2 max, Vec2 uvMin,
     }
 }
 
+void UiRenderer::markPart(Part part) {
+    const std::size_t quad = vertices_.size() / 4;
+    if (!spans_.empty() && spans_.back().firstQuad == quad) spans_.pop_back();
+    if (spans_.empty() || spans_.back().part != part) spans_.push_back({part, quad});
+}
+
 void UiRenderer::addSprite(SceneObject object, const SpriteWidget& sprite) {
     const float alpha = sprite.color.a * sprite.alpha * object.effectiveAlpha();
     if (!(alpha > 0.0f)) return;
@@ -104,12 +113,36 @@ void UiRenderer::addSprite(SceneObject object, const SpriteWidget& sprite) {
     const glm::mat4 world = object.localToWorld();
     float uv[4];
     if (icons_.cell(sprite.shape, uv)) {
+        markPart(Part::Interface);
         addQuad(world, -half, half, {uv[0], uv[1]}, {uv[2], uv[3]}, color, color, {kIconKind, 0, 0, 0});
         return;
     }
     float radius = 0.0f;
     if (sprite.shape == SpriteShape::RoundRect) radius = std::min(0.2f * std::min(half.x, half.y) * 2.0f, 28.0f);
     if (sprite.shape == SpriteShape::Circle) radius = std::min(half.x, half.y);
+
+    // The canvas area the screen shows, and the sprite's own when it is not turned.
+    const Vec2 seen = fit_.screen / (2.0f * fit_.scale);
+    const bool upright = world[0].y == 0.0f && world[1].x == 0.0f;
+    const Vec2 centre = Vec2(world[3]);
+    const Vec2 extent = half * Vec2(std::abs(world[0].x), std::abs(world[1].y));
+    const Vec2 inner = extent - Vec2(radius * std::min(std::abs(world[0].x), std::abs(world[1].y)));
+    if (upright && glm::all(glm::lessThanEqual(glm::abs(centre) + seen, inner))) {
+        if (color.a >= 1.0f) {
+            // Nothing drawn so far shows through it.
+            vertices_.clear();
+            spans_.clear();
+            covered_ = true;
+            cover_ = color;
+            return;
+        }
+        // One flat quad of the screen's size: no edge to smooth, no pixel
+        // drawn twice or off the screen.
+        markPart(Part::Layer);
+        addQuad(glm::mat4(1.0f), -seen, seen, {}, {}, color, color, {kFlatKind, 0, 0, 0});
+        return;
+    }
+    markPart(4.0f * extent.x * extent.y >= kPanelShare * 4.0f * seen.x * seen.y ? Part::Panel : Part::Interface);
     // A pixel beyond the edge is drawn too, for its smoothed rim.
     const Vec2 grow{1.0f};
     addQuad(world, -half - grow, half + grow, {}, {}, color, color, {kBoxKind, half.x, half.y, radius});
@@ -120,6 +153,7 @@ void UiRenderer::addLabel(SceneObject object, const TextLabel& label) {
     if (!(alpha > 0.0f) || label.text.empty()) return;
     layoutText(text_, label.runs(), label.fontSize, label.alignment, glyphs_);
     if (glyphs_.empty()) return;
+    markPart(Part::Interface);
     const glm::mat4 world = object.localToWorld();
     const ColorRGBA outline = faded(label.outlineColor, alpha);
     const glm::vec4 shape{kGlyphKind, label.outline ? TextAtlas::kOutlineWidth : 0.0f, 0.0f, 0.0f};
@@ -151,8 +185,11 @@ void UiRenderer::upload() {
                  GL_STREAM_DRAW);
 }
 
-void UiRenderer::draw(const Scene& scene, int width, int height) {
+void UiRenderer::prepare(const Scene& scene, int width, int height) {
     vertices_.clear();
+    spans_.clear();
+    covered_ = false;
+    fit_ = CanvasFit::forScreen({static_cast<float>(width), static_cast<float>(height)});
     forEachInDrawOrder(scene, [&](SceneObject object) {
         for (const Behaviour* b : object.behaviours()) {
             if (!b->isEnabled()) continue;
@@ -164,10 +201,12 @@ void UiRenderer::draw(const Scene& scene, int width, int height) {
         }
     });
     quads_ = static_cast<int>(vertices_.size() / 4);
+}
+
+void UiRenderer::draw(int width, int height, FrameProfiler* profiler) {
     if (quads_ == 0) return;
     upload();
 
-    const CanvasFit fit = CanvasFit::forScreen({static_cast<float>(width), static_cast<float>(height)});
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -175,13 +214,25 @@ void UiRenderer::draw(const Scene& scene, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     program_.use();
-    glUniform2f(canvasToNdc_, 2.0f * fit.scale / fit.screen.x, 2.0f * fit.scale / fit.screen.y);
+    glUniform2f(canvasToNdc_, 2.0f * fit_.scale / fit_.screen.x, 2.0f * fit_.scale / fit_.screen.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, glyphTexture_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, iconTexture_);
     glActiveTexture(GL_TEXTURE0);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads_) * 6, GL_UNSIGNED_INT, nullptr);
+    if (!profiler) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads_) * 6, GL_UNSIGNED_INT, nullptr);
+    } else {
+        static constexpr const char* kNames[] = {"interface", "interface panels", "full-screen layers"};
+        for (std::size_t i = 0; i < spans_.size(); ++i) {
+            const std::size_t first = spans_[i].firstQuad;
+            const std::size_t end = i + 1 < spans_.size() ? spans_[i + 1].firstQuad : static_cast<std::size_t>(quads_);
+            profiler->section(kNames[static_cast<int>(spans_[i].part)]);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(first * 6 * sizeof(std::uint32_t)));
+            profiler->countDraw();
+        }
+    }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -2,9 +2,15 @@
 // and TextLabel, in drawing order, at its place on the canvas (its world
 // position read as canvas pixels, turned and scaled with it), faded by its
 // interface alpha. All of it goes to the GPU as one batch of quads.
+//
+// Only what shows is paid for: nothing at alpha 0; a rectangle that covers
+// the whole screen (a fade mask, an overlay) is cut to the screen and
+// shaded flat; and an opaque one hides everything drawn before it, the 3D
+// view included, so the caller clears to its colour instead.
 #pragma once
 
 #include "engine/render/Canvas.h"
+#include "engine/render/FrameProfiler.h"
 #include "engine/render/Icons.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TextAtlas.h"
@@ -22,8 +28,17 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Over whatever the bound framebuffer (`width` x `height`) holds.
-    void draw(const Scene& scene, int width, int height);
+    // Gathers the interface for a screen of `width` x `height` pixels.
+    void prepare(const Scene& scene, int width, int height);
+    // True when prepare found an opaque sprite over the whole screen: what
+    // lies under it, the 3D view included, need not be drawn, and the screen
+    // is cleared to coverColour() instead of drawing that sprite.
+    bool coversScreen() const { return covered_; }
+    const ColorRGBA& coverColour() const { return cover_; }
+    // What prepare gathered, over whatever the bound framebuffer holds.
+    // With a profiler, each kind of quad (full-screen layers, large panels,
+    // the rest) is its own call and section.
+    void draw(int width, int height, FrameProfiler* profiler = nullptr);
 
     int lastQuadCount() const { return quads_; }
 
@@ -36,7 +51,15 @@ private:
         glm::vec4 shape;
     };
 
+    // What a quad is drawn as, for the timing mode's sections.
+    enum class Part { Interface, Panel, Layer };
+    struct Span {
+        Part part;
+        std::size_t firstQuad;
+    };
+
     void addSprite(SceneObject object, const SpriteWidget& sprite);
+    void markPart(Part part);
     void addLabel(SceneObject object, const TextLabel& label);
     void addQuad(const glm::mat4& world, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, const ColorRGBA& color,
                  const ColorRGBA& outline, const glm::vec4& shape);
@@ -51,6 +74,10 @@ private:
     TextAtlas text_;
     std::vector<Vertex> vertices_;
     std::vector<GlyphQuad> glyphs_;
+    std::vector<Span> spans_;
+    CanvasFit fit_;
+    bool covered_ = false;
+    ColorRGBA cover_;
     int quads_ = 0;
 };
 

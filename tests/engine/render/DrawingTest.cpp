@@ -331,6 +331,65 @@ TEST_F(DrawingTest, AContextThatClosesLeavesTheOthersDrawing) {
     EXPECT_TRUE(isBlue(at(4, 4))) << at(4, 4);
 }
 
+TEST_F(DrawingTest, FullScreenLayerHidesOrShowsTheViewByItsAlpha) {
+    addCamera();
+    addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    SceneObject mask = scene.createObject("Mask");
+    SpriteWidget& sprite = mask.addBehaviour<SpriteWidget>();
+    sprite.color = {0.0f, 1.0f, 0.0f, 1.0f};
+    sprite.size = {2400.0f, 2400.0f};
+    struct Case {
+        float alpha;
+        int cubesDrawn;
+        Pixel centre;  // expected, within a few steps
+    };
+    for (const Case& c : {Case{1.0f, 0, {0, 255, 0}}, Case{0.5f, 1, {128, 128, 0}}, Case{0.0f, 1, {255, 0, 0}}}) {
+        mask.setAlpha(c.alpha);
+        draw();
+        EXPECT_EQ(stats().drawn, c.cubesDrawn) << "alpha " << c.alpha;
+        EXPECT_NEAR(centre().r, c.centre.r, 4) << "alpha " << c.alpha << ": " << centre();
+        EXPECT_NEAR(centre().g, c.centre.g, 4) << "alpha " << c.alpha << ": " << centre();
+        EXPECT_NEAR(at(2, 2).b, c.alpha >= 1.0f ? 0 : 255 * (1.0f - c.alpha), 4) << "the background, alpha " << c.alpha;
+    }
+    // A turned or smaller layer covers only part of the screen: the view is drawn.
+    mask.setAlpha(1.0f);
+    sprite.size = {400.0f, 400.0f};
+    draw();
+    EXPECT_EQ(stats().drawn, 1);
+    EXPECT_TRUE(isBlue(at(2, 2))) << at(2, 2);
+}
+
+TEST_F(DrawingTest, SkyShowsOnlyWhereNothingCoversIt) {
+    Camera& camera = addCamera();
+    camera.skyGradient = true;
+    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
+    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    draw();
+    EXPECT_TRUE(isRed(centre())) << "the sky, drawn after the cube, stays behind it: " << centre();
+    EXPECT_TRUE(isBlue(at(2, 2))) << at(2, 2);
+    EXPECT_TRUE(isBlue(at(kWidth - 3, kHeight - 3))) << "every uncovered pixel is sky" << at(kWidth - 3, kHeight - 3);
+}
+
+TEST_F(DrawingTest, EdgeSmoothingSoftensEdgesAndLeavesFlatAreas) {
+    addCamera();
+    MeshRenderer& cube = addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    cube.object().setLocalEulerAngles({0.0f, 0.0f, 20.0f});
+    const auto between = [](Pixel p) { return p.r > 40 && p.r < 215 && p.b > 40 && p.b < 215; };
+    struct Case {
+        bool smoothing;
+        bool softEdge;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        renderer_->renderer().setEdgeSmoothing(c.smoothing);
+        draw();
+        const int mixed = countIn(0, 0, kWidth, kHeight, +between);
+        EXPECT_EQ(mixed > 40, c.softEdge) << "smoothing " << c.smoothing << ": " << mixed << " edge pixels mixed";
+        EXPECT_TRUE(isRed(centre())) << centre();
+        EXPECT_TRUE(isBlue(at(2, 2))) << at(2, 2);
+    }
+}
+
 // The browser build draws with OpenGL ES 3.0: the same calls and shaders
 // must give the same picture there.
 TEST(DrawingOnGlesTest, TheSamePictureOnOpenGlEs) {

@@ -1,0 +1,118 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+
+Renderer::Renderer(GlApi api)
+    : scene_(api),
+      interface_(api),
+      smoothingProgram_(api, "edge smoothing", shaders::kSmoothingVertex, shaders::kSmoothingFragment) {
+    texelSize_ = smoothingProgram_.uniform("uTexel");
+    smoothingProgram_.use();
+    glUniform1i(smoothingProgram_.uniform("uScene"), 0);
+    glGenVertexArrays(1, &emptyVao_);
+}
+
+Renderer::~Renderer() {
+    releaseSceneTexture();
+    glDeleteVertexArrays(1, &emptyVao_);
+}
+
+void Renderer::setSceneScale(float scale) {
+    sceneScale_ = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+
+void Renderer::setProfiler(FrameProfiler* profiler, SceneRenderer::KindOf kindOf) {
+    profiler_ = profiler;
+    scene_.setProfiler(profiler, std::move(kindOf));
+}
+
+void Renderer::releaseSceneTexture() {
+    glDeleteFramebuffers(1, &texture_.framebuffer);
+    glDeleteTextures(1, &texture_.colour);
+    glDeleteRenderbuffers(1, &texture_.depth);
+    texture_ = {};
+}
+
+void Renderer::fitSceneTexture(int width, int height) {
+    if (texture_.framebuffer && texture_.width == width && texture_.height == height) return;
+    releaseSceneTexture();
+    texture_.width = width;
+    texture_.height = height;
+    glGenTextures(1, &texture_.colour);
+    glBindTexture(GL_TEXTURE_2D, texture_.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &texture_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, texture_.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &texture_.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, texture_.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, texture_.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Hard edges rather than no picture.
+        releaseSceneTexture();
+        smoothing_ = false;
+    }
+}
+
+void Renderer::drawFrame(Scene& scene, int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    GLint output = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
+    if (profiler_) profiler_->beginFrame();
+
+    // Gathered even when hidden: its shadow queries bring the physics
+    // world's poses up to date, and a hidden frame must leave the game where
+    // a shown one would.
+    scene_.prepare(scene);
+    interface_.prepare(scene, width, height);
+    if (interface_.coversScreen()) {
+        // An opaque layer over the whole screen: nothing under it shows.
+        if (profiler_) profiler_->section("full-screen layers");
+        scene_.skipFrame();
+        const ColorRGBA& c = interface_.coverColour();
+        glViewport(0, 0, width, height);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(c.r, c.g, c.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        if (smoothing_ && scene_.hasCamera()) {
+            fitSceneTexture(std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale_))),
+                            std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale_))));
+        }
+        if (smoothing_ && texture_.framebuffer && scene_.hasCamera()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, texture_.framebuffer);
+            scene_.draw(scene, texture_.width, texture_.height);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
+            if (profiler_) profiler_->section("edge smoothing");
+            glViewport(0, 0, width, height);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            smoothingProgram_.use();
+            glUniform2f(texelSize_, 1.0f / static_cast<float>(texture_.width),
+                        1.0f / static_cast<float>(texture_.height));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture_.colour);
+            glBindVertexArray(emptyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+            if (profiler_) profiler_->countDraw();
+        } else {
+            scene_.draw(scene, width, height);
+        }
+    }
+    interface_.draw(width, height, profiler_);
+    if (profiler_) profiler_->endFrame();
+}
+
+}  // namespace engine::render
