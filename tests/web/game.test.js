@@ -262,7 +262,7 @@ test('a browser that keeps no records still plays, keeps them for the session an
     assert.match(text, c.reason, c.what);
     assert.match(text, /They last until the page is closed\.$/, c.what);
     // The game goes on with the unlock it made.
-    for (let i = 0; i < 30; ++i) await page.waitForTimeout(16);
+    await page.waitForTimeout(500);
     assert.equal((await latest(page)).state.game.unlock, 1, c.what);
     assert.ok(problems.every((p) => /records cannot be kept/.test(p)), `${c.what}: ${problems}`);
     await context.close();

@@ -20,9 +20,10 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 WebInput* owner(void* data) { return static_cast<WebInput*>(data); }
 
-// The window's coordinates for every pointer: the mouse's moves and lift are
-// followed on the window, where a point relative to the event's target would
-// be relative to the window and the press's to the canvas.
+// Every pointer in the window's client coordinates. A point relative to the
+// event's target would be measured from the canvas's edge for the mouse's
+// press but from the window's for its moves and lift, which are followed on
+// the window.
 Vec2 clientPoint(const EmscriptenTouchPoint& t) {
     return {static_cast<float>(t.clientX), static_cast<float>(t.clientY)};
 }
