@@ -1,7 +1,9 @@
 // The browser build played as on a phone: Debian's Chromium (never a
 // downloaded one) opens the page from a local server with touch and a
-// 540 x 960 portrait screen, taps through the title, swipes, reads the
-// game's trace from the page, and reloads to find the records kept.
+// 540 x 960 portrait screen, taps through the title, swipes, tilts, reads the
+// game's trace from the page, and reloads to find the records kept. Besides:
+// the mouse in desktop windows of other shapes, and browsers that keep no
+// records.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -50,15 +52,30 @@ test.after(async () => {
   if (server) server.close();
 });
 
-async function openPhone() {
-  const context = await browser.newContext({ viewport: screen, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+async function openPage(contextOptions) {
+  const context = await browser.newContext(contextOptions);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   page.on('console', (m) => {
-    if (/swiperun: (the game stopped|.*could not)/.test(m.text())) problems.push(m.text());
+    if (/swiperun: (the game stopped|.*could not|records cannot be kept)/.test(m.text())) problems.push(m.text());
   });
   return { context, page, problems };
+}
+
+function openPhone() {
+  return openPage({ viewport: screen, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+}
+
+// Where a point of the interface canvas is in the window, wherever the page
+// put the game's column.
+async function onPage(page, canvasX, canvasY) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  const scale = Math.min(r.width / 640, r.height / 1136);
+  return { x: r.left + r.width / 2 + canvasX * scale, y: r.top + r.height / 2 - canvasY * scale };
 }
 
 async function load(page) {
@@ -152,4 +169,102 @@ test('the records survive a reload', { skip }, async () => {
   assert.deepEqual(after.state.game.records, records);
   assert.deepEqual(problems, []);
   await context.close();
+});
+
+test('tilting the phone steers the runner', { skip }, async () => {
+  const { context, page, problems } = await openPhone();
+  await load(page);
+  await waitForFrame(page, 'the title shows', (f) => f.state.game.scene === 'TITLE');
+  await tap(page, tutorialButton);
+  const running = await waitForFrame(page, 'the runner runs', (f) => f.state.game.scene === 'GAME' && f.state.game.moving, 30000);
+  assert.equal(running.state.game.character[0], 0, 'it starts in the middle');
+
+  // The right edge dipped by a third of gravity, as a phone's sensor reports it.
+  const tilting = setInterval(() => {
+    page.evaluate(() => window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
+      accelerationIncludingGravity: { x: -3.3, y: 0, z: 9.2 }, interval: 16,
+    }))).catch(() => {});
+  }, 30);
+  try {
+    await waitForFrame(page, 'the runner moves right', (f) => f.state.game.character[0] > 0.2);
+  } finally {
+    clearInterval(tilting);
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a mouse click presses a button in a desktop window of any shape', { skip }, async () => {
+  const windows = [
+    { what: 'wide, the column in its middle', viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 },
+    { what: 'wide at a pixel ratio of 2', viewport: { width: 1280, height: 800 }, deviceScaleFactor: 2 },
+    { what: 'as narrow as the column', viewport: { width: 600, height: 800 }, deviceScaleFactor: 1 },
+  ];
+  for (const w of windows) {
+    const { context, page, problems } = await openPage({ viewport: w.viewport, deviceScaleFactor: w.deviceScaleFactor });
+    await load(page);
+    await waitForFrame(page, `the title shows (${w.what})`, (f) => f.state.game.scene === 'TITLE');
+    const button = await onPage(page, 0, -300);
+    await page.mouse.click(button.x, button.y);
+    await waitForFrame(page, `the click starts the tutorial (${w.what})`, (f) => f.state.game.mode === 'TUTORIAL');
+    assert.deepEqual(problems, [], w.what);
+    await context.close();
+  }
+});
+
+test('a browser that keeps no records still plays, keeps them for the session and says why', { skip }, async () => {
+  const cases = [
+    {
+      what: 'no IndexedDB',
+      init: () => { delete window.indexedDB; },
+      reason: /storage is turned off \(private mode or blocked site data\)/,
+    },
+    {
+      what: 'opening the database is refused',
+      init: () => {
+        IDBFactory.prototype.open = function () { throw new DOMException('The operation is insecure.', 'SecurityError'); };
+      },
+      reason: /storage is turned off/,
+    },
+    {
+      what: 'the database fails to open',
+      init: () => {
+        IDBFactory.prototype.open = function () {
+          const request = { error: new DOMException('Internal error opening backing store', 'UnknownError') };
+          setTimeout(() => request.onerror && request.onerror({ target: request, preventDefault() {} }), 20);
+          return request;
+        };
+      },
+      reason: /storage refused them/,
+    },
+    {
+      what: 'the storage is full',
+      init: () => {
+        IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+      },
+      reason: /storage is full/,
+    },
+  ];
+  for (const c of cases) {
+    const { context, page, problems } = await openPhone();
+    await context.addInitScript(c.init);
+    await load(page);
+    const framesAt = await page.evaluate(() => Module._swiperun_frames());
+    await page.waitForFunction((n) => Module._swiperun_frames() > n + 10, framesAt, { timeout: 10000 });
+    await waitForFrame(page, `the title shows (${c.what})`, (f) => f.state.game.scene === 'TITLE');
+
+    await tap(page, skipButton);
+    await waitForFrame(page, `the tutorial is skipped (${c.what})`, (f) => f.state.game.unlock === 1);
+    const notice = page.locator('#notice');
+    await notice.waitFor({ state: 'visible', timeout: 10000 });
+    const text = await notice.textContent();
+    assert.match(text, /^Records cannot be kept in this browser: /, c.what);
+    assert.match(text, c.reason, c.what);
+    assert.match(text, /They last until the page is closed\.$/, c.what);
+    // The game goes on with the unlock it made.
+    await page.waitForTimeout(500);
+    assert.equal((await latest(page)).state.game.unlock, 1, c.what);
+    assert.ok(problems.every((p) => /records cannot be kept/.test(p)), `${c.what}: ${problems}`);
+    await context.close();
+  }
 });

@@ -54,22 +54,37 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
     return swiperun_web::parseFloating(first, last, value, [](const char* s, char** e) { return strtod(s, e); });
 }
 
-inline to_chars_result to_chars(char* first, char* last, float value) {
-    char fixed[80] = "";
-    char exponent[32] = "";
-    const auto shortest = [value](char* out, size_t size, const char* format, int most) {
+namespace swiperun_web {
+
+// `most` bounds the digits tried after the point: enough for the smallest
+// value of the type in fixed form.
+template <class T, class Parse>
+to_chars_result shortestText(char* first, char* last, T value, int mostExponent, int mostFixed, Parse parse) {
+    char fixed[800] = "";
+    char exponent[40] = "";
+    const auto shortest = [value, parse](char* out, size_t size, const char* format, int most) {
         for (int digits = 0; digits <= most; ++digits) {
             snprintf(out, size, format, digits, static_cast<double>(value));
-            if (strtof(out, nullptr) == value || value != value) return;
+            if (parse(out) == value || value != value) return;
         }
     };
-    shortest(exponent, sizeof exponent, "%.*e", 9);
-    shortest(fixed, sizeof fixed, "%.*f", 60);
+    shortest(exponent, sizeof exponent, "%.*e", mostExponent);
+    shortest(fixed, sizeof fixed, "%.*f", mostFixed);
     const string fixedText(fixed), exponentText(exponent);
     const string& text = exponentText.size() < fixedText.size() ? exponentText : fixedText;
     if (static_cast<size_t>(last - first) < text.size()) return {last, errc::value_too_large};
     for (char c : text) *first++ = c;
     return {first, errc{}};
+}
+
+}  // namespace swiperun_web
+
+inline to_chars_result to_chars(char* first, char* last, float value) {
+    return swiperun_web::shortestText(first, last, value, 9, 60, [](const char* s) { return strtof(s, nullptr); });
+}
+
+inline to_chars_result to_chars(char* first, char* last, double value) {
+    return swiperun_web::shortestText(first, last, value, 17, 340, [](const char* s) { return strtod(s, nullptr); });
 }
 
 }  // namespace std

@@ -78,17 +78,30 @@ void showFailure(const std::string& message) {
     EM_ASM({ if (Module['swiperunFailed']) Module['swiperunFailed'](UTF8ToString($0)); }, message.c_str());
 }
 
+// Where the canvas lies in the window now, in CSS pixels.
+input::CanvasRect canvasRect() {
+    float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    EM_ASM(
+        {
+            const canvas = document.querySelector(UTF8ToString($0));
+            if (!canvas) return;
+            const r = canvas.getBoundingClientRect();
+            HEAPF32.set([ r.left, r.top, r.width, r.height ], $1 >> 2);
+        },
+        kCanvas, rect);
+    return {rect[0], rect[1], rect[2], rect[3]};
+}
+
 // The canvas's CSS size decides the screen the game sees; its drawing
 // buffer follows it at the device's pixel density.
 void fitCanvas(WebGame& game) {
-    double cssWidth = 0.0, cssHeight = 0.0;
-    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-    const CanvasPixels wanted = canvasPixels(cssWidth, cssHeight, emscripten_get_device_pixel_ratio());
+    const input::CanvasRect rect = canvasRect();
+    const CanvasPixels wanted = canvasPixels(rect.width, rect.height, emscripten_get_device_pixel_ratio());
     if (wanted != game.pixels) {
         emscripten_set_canvas_element_size(kCanvas, wanted.width, wanted.height);
         game.pixels = wanted;
     }
-    game.input.setScreenSize({static_cast<float>(std::max(cssWidth, 1.0)), static_cast<float>(std::max(cssHeight, 1.0))});
+    game.input.setCanvasRect(rect);
 }
 
 // Ends the page's frames and releases what they used, the window and GLFW

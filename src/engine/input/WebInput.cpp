@@ -6,6 +6,7 @@
 #include <utility>
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #endif
 
@@ -19,8 +20,12 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 WebInput* owner(void* data) { return static_cast<WebInput*>(data); }
 
-Vec2 targetPoint(const EmscriptenTouchPoint& t) {
-    return {static_cast<float>(t.targetX), static_cast<float>(t.targetY)};
+// Every pointer in the window's client coordinates. A point relative to the
+// event's target would be measured from the canvas's edge for the mouse's
+// press but from the window's for its moves and lift, which are followed on
+// the window.
+Vec2 clientPoint(const EmscriptenTouchPoint& t) {
+    return {static_cast<float>(t.clientX), static_cast<float>(t.clientY)};
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
@@ -33,9 +38,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART: self->touchStart(t.identifier, targetPoint(t)); break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE: self->touchMove(t.identifier, targetPoint(t)); break;
-            case EMSCRIPTEN_EVENT_TOUCHEND: self->touchEnd(t.identifier, targetPoint(t)); break;
+            case EMSCRIPTEN_EVENT_TOUCHSTART: self->touchStart(t.identifier, clientPoint(t)); break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE: self->touchMove(t.identifier, clientPoint(t)); break;
+            case EMSCRIPTEN_EVENT_TOUCHEND: self->touchEnd(t.identifier, clientPoint(t)); break;
             default: break;
         }
     }
@@ -45,7 +50,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
     WebInput* self = owner(data);
-    const Vec2 at{static_cast<float>(e->targetX), static_cast<float>(e->targetY)};
+    const Vec2 at{static_cast<float>(e->clientX), static_cast<float>(e->clientY)};
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
             if (e->button == 0) self->mouseDown(at);
@@ -61,20 +66,6 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
     return owner(data)->key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
-}
-
-EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void* data) {
-    if (!(e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
-        return EM_FALSE;
-    EmscriptenOrientationChangeEvent orientation{};
-    int angle = 0;
-    if (emscripten_get_orientation_status(&orientation) == EMSCRIPTEN_RESULT_SUCCESS)
-        angle = orientation.orientationAngle;
-    owner(data)->motion({static_cast<float>(e->accelerationIncludingGravityX),
-                         static_cast<float>(e->accelerationIncludingGravityY),
-                         static_cast<float>(e->accelerationIncludingGravityZ)},
-                        angle);
-    return EM_FALSE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* data) {
@@ -95,6 +86,10 @@ WebInput::~WebInput() {
 #ifdef __EMSCRIPTEN__
     if (!attached_) return;
     emscripten_html5_remove_all_event_listeners();
+    EM_ASM({
+        window.removeEventListener('devicemotion', Module['swiperunMotion'], true);
+        delete Module['swiperunMotion'];
+    });
 #endif
 }
 
@@ -111,7 +106,25 @@ void WebInput::attach(const char* target) {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-    emscripten_set_devicemotion_callback(this, EM_TRUE, onMotion);
+    // The page's own listener: this emscripten's devicemotion callback
+    // never fills in which readings an event carries. A reading the browser
+    // leaves out (null) arrives as no number and is dropped. iOS delivers
+    // the events once the page's first tap has been granted the sensor.
+    EM_ASM(
+        {
+            const input = $0;
+            const reading = function(v) { return typeof v == 'number' ? v : NaN; };
+            Module['swiperunMotion'] = function(e) {
+                const g = e.accelerationIncludingGravity;
+                if (!g) return;
+                const orientation = screen.orientation;
+                const angle = orientation && typeof orientation.angle == 'number' ? orientation.angle
+                                                                                : Number(window.orientation) || 0;
+                Module['_swiperun_web_motion'](input, reading(g.x), reading(g.y), reading(g.z), angle | 0);
+            };
+            window.addEventListener('devicemotion', Module['swiperunMotion'], true);
+        },
+        this);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
 #else
@@ -211,14 +224,15 @@ Vec3 WebInput::accelerationFromMotion(Vec3 g, int screenAngle) {
 
 void WebInput::feed(const Scene& scene, float time, float seconds) {
     GestureService& gestures = GestureService::instance();
-    window_.feed(scene, gestures, screen_, time);
+    const Vec2 screen = screenSize();
+    window_.feed(scene, gestures, screen, time);
 
     if (std::exchange(cancelTouches_, false) && fingersFed_ > 0) {
         gestures.cancelAll(time);
         fingersFed_ = 0;
         pressedControl_ = {};
     }
-    const render::CanvasFit fit = render::CanvasFit::forScreen(screen_);
+    const render::CanvasFit fit = render::CanvasFit::forScreen(screen);
     for (const TouchEvent& e : touchEvents_) {
         switch (e.kind) {
             case TouchEvent::Start:
@@ -247,7 +261,7 @@ void WebInput::feed(const Scene& scene, float time, float seconds) {
     }
     touchEvents_.clear();
 
-    swipes_.feed(gestures, screen_, time);
+    swipes_.feed(gestures, screen, time);
     tilt_.setKeys(leanLeft_, leanRight_);
     const float keyLean = tilt_.step(seconds);
     // Keys win while they lean, so a desktop with a sensor can still be played.
@@ -263,3 +277,11 @@ void WebInput::deliver(Scene& scene) {
 }
 
 }  // namespace engine::input
+
+#ifdef __EMSCRIPTEN__
+// The page's devicemotion listener hands its readings in here.
+extern "C" EMSCRIPTEN_KEEPALIVE void swiperun_web_motion(engine::input::WebInput* input, double x, double y, double z,
+                                                         int screenAngle) {
+    input->motion({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}, screenAngle);
+}
+#endif

@@ -7,6 +7,7 @@
 // up to the page.
 #pragma once
 
+#include "engine/input/CanvasRect.h"
 #include "engine/input/KeyboardSwipes.h"
 #include "engine/input/TiltKeys.h"
 #include "engine/input/WindowEvents.h"
@@ -37,10 +38,11 @@ public:
     // outside the browser build.
     void attach(const char* target);
 
-    // The canvas's size in CSS pixels; positions below are CSS pixels from
-    // its top left, as the browser reports them.
-    void setScreenSize(Vec2 size) { screen_ = size; }
-    Vec2 screenSize() const { return screen_; }
+    // Where the canvas lies in the window now; positions below are the
+    // window's client coordinates (clientX / clientY), as the browser
+    // reports them for the mouse and for touches alike.
+    void setCanvasRect(CanvasRect rect) { canvas_ = rect; }
+    Vec2 screenSize() const { return canvas_.screenSize(); }
 
     void touchStart(long identifier, Vec2 position);
     void touchMove(long identifier, Vec2 position);
@@ -54,8 +56,9 @@ public:
     // game uses it, so the page should not (no scrolling on arrows).
     bool key(std::string_view code, bool down, bool repeat);
     // devicemotion's accelerationIncludingGravity and the screen's
-    // orientation angle (0, 90, 180 or 270). Readings that are not numbers
-    // (a desktop without the sensor) are ignored.
+    // orientation angle (0, 90, 180 or 270, or -90 as old iOS reports it).
+    // Readings that are not numbers (a desktop without the sensor reports
+    // none) are ignored.
     void motion(Vec3 includingGravity, int screenAngle);
     void focusLost();
 
@@ -81,9 +84,9 @@ private:
         Vec2 position;  // screen pixels, y up
     };
 
-    Vec2 toScreen(Vec2 position) const { return {position.x, screen_.y - position.y}; }
+    Vec2 toScreen(Vec2 client) const { return canvas_.toScreen(client); }
 
-    Vec2 screen_{540.0f, 960.0f};
+    CanvasRect canvas_;
     WindowEvents window_;
     KeyboardSwipes swipes_;
     TiltKeys tilt_;

@@ -39,7 +39,7 @@ protected:
         pause.setLocalPosition({260.0f, 520.0f, 0.0f});
         toggle = &pause.addBehaviour<ToggleButton>();
         scene.startPending();
-        input.setScreenSize({640.0f, 1136.0f});
+        input.setCanvasRect({0.0f, 0.0f, 640.0f, 1136.0f});
     }
     void TearDown() override {
         GestureService::instance().reset();
@@ -101,6 +101,27 @@ TEST_F(WebInputTest, AOneFingerTapClicksTheControlItBeganAndEndedOn) {
         EXPECT_EQ(input.touchesDown(), 0) << c.what;
         for (int i = 0; i < 20; ++i) frame();  // no double tap with the next case
     }
+}
+
+TEST_F(WebInputTest, ACanvasInAWideWindowTakesClicksAndTapsWhereItStands) {
+    // The canvas stands 340 px in; every pointer comes in window coordinates.
+    input.setCanvasRect({340.0f, 0.0f, 640.0f, 1136.0f});
+    const Vec2 button = page(0, -300) + Vec2(340, 0);
+    input.mouseDown(button);
+    input.mouseMove(button);
+    frame();
+    input.mouseUp(button);
+    frame();
+    EXPECT_EQ(log->clicks.size(), 1u) << "the mouse";
+    EXPECT_EQ(count(GestureEvent::SwipeEnd), 0) << "a click is no swipe";
+    for (int i = 0; i < 20; ++i) frame();
+
+    input.touchStart(1, button);
+    frame();
+    input.touchEnd(1, button);
+    frame();
+    EXPECT_EQ(log->clicks.size(), 2u) << "a finger";
+    EXPECT_EQ(count(GestureEvent::SwipeEnd), 0);
 }
 
 TEST_F(WebInputTest, TouchesBecomeFingersWithYUp) {
