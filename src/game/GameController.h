@@ -95,6 +95,8 @@ public:
     bool isPause = false;
     engine::SceneObject pauseObj;
     engine::SceneObject pauseButton;
+    // The pause screen's own buttons (resume, back to the title): shown while paused.
+    engine::SceneObject pauseMenu;
     engine::SceneObject AreYouOkObj;
     engine::Ref<GUIManager> gm;
     engine::SceneObject GUIObj;
@@ -159,6 +161,8 @@ public:
     // Menu commands (bound to interface controls).
     void tapStartButton(engine::SceneObject gmode);
     void tapPauseButton(engine::SceneObject obj);
+    void tapResumeButton();
+    void tapBackToTitle();
     void ChangeBoostMode();
     void tapExit(engine::SceneObject btn);
     void tapResetButton();

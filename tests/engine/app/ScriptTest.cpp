@@ -69,7 +69,7 @@ TEST(Script, MessagesShowControlBytesEscapedAndWhole) {
         parseScript(text, "s.txt");
         ADD_FAILURE() << "accepted";
     } catch (const ScriptError& e) {
-        EXPECT_EQ(std::string(e.what()), "s.txt:1: unknown command 'jump\\x00\\x1b[2J' (expected click, swipe, tilt, back, "
+        EXPECT_EQ(std::string(e.what()), "s.txt:1: unknown command 'jump\\x00\\x1b[2J' (expected click, swipe, key, tilt, back, "
                                          "pointer or quit)");
     }
 }
