@@ -72,6 +72,12 @@ Script parseScript(std::string_view text, const std::string& fileName) {
         auto argCount = [&](std::size_t min, std::size_t max, const char* usage) {
             if (w.size() - 2 < min || w.size() - 2 > max) fail(std::string("expected ") + usage);
         };
+        // "down" or "up" after a command that holds something.
+        auto held = [&](const std::string& what) {
+            if (w[2] != "down" && w[2] != "up")
+                fail("expected " + what + " down or " + what + " up, got '" + std::string(w[2]) + "'");
+            return w[2] == "down";
+        };
         ScriptCommand c;
         c.line = lineNumber;
         // A run needs frames after a script's last input; a billion frames is
@@ -99,9 +105,7 @@ Script parseScript(std::string_view text, const std::string& fileName) {
         } else if (command == "key") {
             argCount(2, 2, "key down|up NAME");
             c.kind = CommandKind::Key;
-            if (w[2] == "down") c.down = true;
-            else if (w[2] == "up") c.down = false;
-            else fail("expected key down or key up, got '" + std::string(w[2]) + "'");
+            c.down = held("key");
             if (!keyNamed(w[3], c.key))
                 fail("expected a key left, right, up, down, tab, shift, return, space or escape, got '" +
                      std::string(w[3]) + "'");
@@ -113,9 +117,7 @@ Script parseScript(std::string_view text, const std::string& fileName) {
         } else if (command == "back") {
             argCount(1, 1, "back down|up");
             c.kind = CommandKind::Back;
-            if (w[2] == "down") c.down = true;
-            else if (w[2] == "up") c.down = false;
-            else fail("expected back down or back up, got '" + std::string(w[2]) + "'");
+            c.down = held("back");
         } else if (command == "pointer") {
             argCount(3, 3, "pointer down|move|up X Y");
             c.kind = CommandKind::Pointer;

@@ -2,6 +2,7 @@
 #include "engine/input/WindowEvents.h"
 #include "engine/render/KeyboardFocus.h"
 #include "engine/ui/Widgets.h"
+#include "ClickLog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,6 @@ using render::FocusStep;
 using render::KeyboardFocus;
 
 namespace {
-
-struct ClickLog : BehaviourOf<ClickLog> {
-    std::vector<std::string> clicks;
-    bool receive(std::string_view name, SceneObject) override {
-        clicks.push_back(std::string(name));
-        return true;
-    }
-};
 
 // A menu of three focusable buttons, in drawing order A, B, C:
 //        A (0, 100)
