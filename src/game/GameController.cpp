@@ -100,6 +100,8 @@ bool GameController::receive(std::string_view name, engine::SceneObject argument
     return dispatch(this, name,
                     {{"ChangeBoostMode", &GameController::ChangeBoostMode},
                      {"tapResetButton", &GameController::tapResetButton},
+                     {"tapResumeButton", &GameController::tapResumeButton},
+                     {"tapBackToTitle", &GameController::tapBackToTitle},
                      {"ChangeNaviMode", &GameController::ChangeNaviMode}});
 }
 

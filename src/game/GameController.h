@@ -127,6 +127,8 @@ public:
     bool isPause = false;
     engine::SceneObject pauseObj;
     engine::SceneObject pauseButton;
+    // The pause screen's own buttons (resume, back to the title): shown while paused.
+    engine::SceneObject pauseMenu;
     // The invincibility notice; its child "InvincibleTime" shows the seconds left.
     engine::SceneObject AreYouOkObj;
     // The HUD, taken from GUIObj when the controller starts.
@@ -222,6 +224,8 @@ public:
     // Menu commands (bound to interface controls).
     void tapStartButton(engine::SceneObject gmode);
     void tapPauseButton(engine::SceneObject obj);
+    void tapResumeButton();
+    void tapBackToTitle();
     void ChangeBoostMode();
     void tapExit(engine::SceneObject btn);
     void tapResetButton();

@@ -1,9 +1,11 @@
 // What the interface controls ask of the game outside the running itself:
-// choosing a mode on the title, pause, boost, the navigation layer and the
-// quit window.
+// choosing a mode on the title, pause and the pause screen's buttons, boost,
+// the navigation layer and the quit window.
 #include "game/GameController.h"
 
 #include "course/PartsInfo.h"
+#include "engine/anim/CameraPath.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Time.h"
 #include "engine/input/Gestures.h"
 #include "engine/render/Render.h"
@@ -64,11 +66,33 @@ void GameController::tapPauseButton(engine::SceneObject obj) {
     isPause = toggle && toggle->getValue();
     engine::time::setScale(isPause ? 0.0f : 1.0f);
     engine::tweenAlpha(pauseObj, 0.1f, isPause ? 1.0f : 0.0f);
+    pauseMenu.setActive(isPause);
     if (mainCamera) {
         const engine::Vec3 close{0.0f, 2.0f, -2.0f};
         const engine::Vec3 running{0.0f, 3.5f, -4.0f};
         engine::tweenPosition(mainCamera.object(), 0.2f, isPause ? close : running);
     }
+}
+
+// As a second press of the pause switch, so the switch shows it too.
+void GameController::tapResumeButton() {
+    if (auto* toggle = pauseButton.behaviour<engine::ToggleButton>()) toggle->setValue(false);
+}
+
+// Gives the run up the way a timed run ends on its last life: the music
+// stops and the view fades back to start-up, with no result and no record,
+// also in an endless mode. The pause holds through the fade, so nothing
+// moves, hits or falls under the mask; the title lifts it as it always does.
+void GameController::tapBackToTitle() {
+    if (!isPause) return;
+    pauseMenu.setActive(false);
+    pauseButton.setActive(false);
+    // Paused in the opening flight: start-up puts the camera back, and a
+    // flight left playing would carry it off again over the title.
+    if (auto* path = startCameraPath.behaviour<engine::CameraPath>()) path->stop();
+    engine::audio::stopMusic();
+    fadeOut();
+    scene = GameScene::FALL2;
 }
 
 void GameController::ChangeBoostMode() {

@@ -42,6 +42,7 @@ void registerGameControllerTypes() {
         .field("startGoalObj", &GameController::startGoalObj)
         .field("pauseObj", &GameController::pauseObj)
         .field("pauseButton", &GameController::pauseButton)
+        .field("pauseMenu", &GameController::pauseMenu)
         .field("AreYouOkObj", &GameController::AreYouOkObj)
         .field("GUIObj", &GameController::GUIObj).required()
         .field("earthObj", &GameController::earthObj).required()

@@ -10,6 +10,7 @@
 #include "ui/StageSelectController.h"
 
 #include "engine/core/Text.h"
+#include "engine/render/KeyboardFocus.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Widgets.h"
 
@@ -112,6 +113,12 @@ void camera(const GameCameraController* follow, json& out) {
     if (follow && follow->camera) out["position"] = vector(follow->camera.object().localPosition());
 }
 
+void focus(const GameController& game, json& out) {
+    const auto* keyboard = game.object().scene()->findExtension<engine::render::KeyboardFocus>();
+    const engine::SceneObject focused = keyboard ? keyboard->focused() : engine::SceneObject{};
+    out = focused ? json(focused.name()) : json(nullptr);
+}
+
 }  // namespace
 
 void contributeInterfaceState(const GameController& game, json& ui) {
@@ -122,4 +129,5 @@ void contributeInterfaceState(const GameController& game, json& ui) {
     stages(game.stageSelectObj ? game.stageSelectObj.behaviour<StageSelectController>() : nullptr, ui["stages"]);
     navi(game, ui["navi"]);
     camera(game.gcc.get(), ui["camera"]);
+    focus(game, ui["focus"]);
 }

@@ -1,7 +1,8 @@
 // The interface as the trace shows it under "ui": what the player sees of the
 // HUD, the fade mask, the banner, the result window, the stage windows, the
-// navigation guide and the follow camera. The key names are read by tools
-// and tests outside the game; README.md ("Trace") lists them.
+// navigation guide, the follow camera and the control the keyboard focus is
+// on. The key names are read by tools and tests outside the game; README.md
+// ("Trace") lists them.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case engine::app::CommandKind::Pointer:
             fuzz::require(std::isfinite(c.position.x) && std::isfinite(c.position.y), where + ": a pointer off any screen");
             break;
+        case engine::app::CommandKind::Key:
         case engine::app::CommandKind::Back:
         case engine::app::CommandKind::Quit:
             break;

@@ -93,7 +93,7 @@ int runHeadless(const Options& options, const std::string& defaultScene, const P
     long frame = 0;
     FrameHooks hooks;
     hooks.input = [&] {
-        player.feedInput(frame, time::realNow());
+        player.feedInput(frame, time::realNow(), scene);
         if (programHooks.input) programHooks.input(scene, frame);
     };
     hooks.deliver = [&] { player.deliver(frame, scene); };

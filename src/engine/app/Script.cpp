@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace engine::app {
 
@@ -25,6 +26,22 @@ std::vector<std::string_view> words(std::string_view line) {
 bool parseLong(std::string_view text, long& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The keys a script can press: what KeyboardInput hears, by the names on
+// the keys (the lean keys are the tilt command's).
+bool keyNamed(std::string_view name, input::Key& out) {
+    static constexpr std::pair<std::string_view, input::Key> kKeys[] = {
+        {"left", input::Key::Left},     {"right", input::Key::Right}, {"up", input::Key::Up},
+        {"down", input::Key::Down},     {"tab", input::Key::Tab},     {"shift", input::Key::Shift},
+        {"return", input::Key::Return}, {"space", input::Key::Space}, {"escape", input::Key::Escape},
+    };
+    for (const auto& [keyName, key] : kKeys) {
+        if (keyName != name) continue;
+        out = key;
+        return true;
+    }
+    return false;
 }
 
 bool parseFloat(std::string_view text, float& out) {
@@ -55,6 +72,12 @@ Script parseScript(std::string_view text, const std::string& fileName) {
         auto argCount = [&](std::size_t min, std::size_t max, const char* usage) {
             if (w.size() - 2 < min || w.size() - 2 > max) fail(std::string("expected ") + usage);
         };
+        // "down" or "up" after a command that holds something.
+        auto held = [&](const std::string& what) {
+            if (w[2] != "down" && w[2] != "up")
+                fail("expected " + what + " down or " + what + " up, got '" + std::string(w[2]) + "'");
+            return w[2] == "down";
+        };
         ScriptCommand c;
         c.line = lineNumber;
         // A run needs frames after a script's last input; a billion frames is
@@ -79,6 +102,13 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             else fail("expected a swipe direction left, right, up or down, got '" + std::string(dir) + "'");
             if (w.size() == 4 && (!parseFloat(w[3], c.pixels) || c.pixels <= 0.0f || c.pixels > 2000.0f))
                 fail("expected a swipe length in pixels (more than 0, at most 2000), got '" + std::string(w[3]) + "'");
+        } else if (command == "key") {
+            argCount(2, 2, "key down|up NAME");
+            c.kind = CommandKind::Key;
+            c.down = held("key");
+            if (!keyNamed(w[3], c.key))
+                fail("expected a key left, right, up, down, tab, shift, return, space or escape, got '" +
+                     std::string(w[3]) + "'");
         } else if (command == "tilt") {
             argCount(1, 1, "tilt X");
             c.kind = CommandKind::Tilt;
@@ -87,9 +117,7 @@ Script parseScript(std::string_view text, const std::string& fileName) {
         } else if (command == "back") {
             argCount(1, 1, "back down|up");
             c.kind = CommandKind::Back;
-            if (w[2] == "down") c.down = true;
-            else if (w[2] == "up") c.down = false;
-            else fail("expected back down or back up, got '" + std::string(w[2]) + "'");
+            c.down = held("back");
         } else if (command == "pointer") {
             argCount(3, 3, "pointer down|move|up X Y");
             c.kind = CommandKind::Pointer;
@@ -103,7 +131,7 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             argCount(0, 0, "quit with no arguments");
             c.kind = CommandKind::Quit;
         } else {
-            fail("unknown command '" + std::string(command) + "' (expected click, swipe, tilt, back, pointer or quit)");
+            fail("unknown command '" + std::string(command) + "' (expected click, swipe, key, tilt, back, pointer or quit)");
         }
         script.commands.push_back(std::move(c));
         if (end == text.size()) break;

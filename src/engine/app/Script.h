@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Text.h"
+#include "engine/input/KeyboardInput.h"
 
 #include <stdexcept>
 #include <string>
@@ -18,7 +19,7 @@ public:
     explicit ScriptError(const std::string& message) : std::runtime_error(safeForMessage(message)) {}
 };
 
-enum class CommandKind { Click, Swipe, Tilt, Back, Pointer, Quit };
+enum class CommandKind { Click, Swipe, Key, Tilt, Back, Pointer, Quit };
 enum class PointerAction { Down, Move, Up };
 
 struct ScriptCommand {
@@ -28,8 +29,9 @@ struct ScriptCommand {
     std::string name;          // click: the control's object name
     Vec2 direction{0.0f};      // swipe: unit direction, y up
     float pixels = 80.0f;      // swipe: length
+    input::Key key = input::Key::Return;  // key: which
     float value = 0.0f;        // tilt: accelerometer x
-    bool down = false;         // back: held
+    bool down = false;         // back, key: held
     PointerAction action = PointerAction::Down;
     Vec2 position{0.0f};       // pointer: screen pixels, y up
 };

@@ -14,7 +14,7 @@ constexpr int kRawPointer = 0;
 constexpr int kSwipePointer = 1;
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(const Script& script, Vec2 screenSize) {
+ScriptPlayer::ScriptPlayer(const Script& script, Vec2 screenSize) : screen_(screenSize) {
     const Vec2 centre = screenSize * 0.5f;
     for (const ScriptCommand& c : script.commands) {
         lastFrame_ = std::max(lastFrame_, c.frame);
@@ -38,7 +38,7 @@ ScriptPlayer::ScriptPlayer(const Script& script, Vec2 screenSize) {
                      [](const PointerEvent& a, const PointerEvent& b) { return a.frame < b.frame; });
 }
 
-void ScriptPlayer::feedInput(long frame, float time) {
+void ScriptPlayer::feedInput(long frame, float time, Scene& scene) {
     GestureService& gestures = GestureService::instance();
     for (; nextPointer_ < pointer_.size() && pointer_[nextPointer_].frame <= frame; ++nextPointer_) {
         const PointerEvent& e = pointer_[nextPointer_];
@@ -52,7 +52,10 @@ void ScriptPlayer::feedInput(long frame, float time) {
         const ScriptCommand& c = commands_[nextInput_];
         if (c.kind == CommandKind::Tilt) device::setAcceleration({c.value, 0.0f, 0.0f});
         else if (c.kind == CommandKind::Back) device::setBackKeyDown(c.down);
+        else if (c.kind == CommandKind::Key && c.down) keys_.keyDown(c.key);
+        else if (c.kind == CommandKind::Key) keys_.keyUp(c.key);
     }
+    keys_.feed(scene, gestures, screen_, time);
 }
 
 void ScriptPlayer::deliver(long frame, Scene& scene) {
@@ -61,7 +64,7 @@ void ScriptPlayer::deliver(long frame, Scene& scene) {
         if (c.kind == CommandKind::Click && !clickControl(scene, c.name))
             log::warn("click: no active button or switch named " + c.name);
     }
+    keys_.deliver(scene);
 }
-
 
 }  // namespace engine::app

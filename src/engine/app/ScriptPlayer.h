@@ -1,8 +1,10 @@
-// Plays a parsed script into a run: pointer tracks and device state before a
-// frame's gestures are recognised, clicks in the frame's delivery step.
+// Plays a parsed script into a run: pointer tracks, keys and device state
+// before a frame's gestures are recognised, clicks and key presses in the
+// frame's delivery step.
 #pragma once
 
 #include "engine/app/Script.h"
+#include "engine/input/KeyboardInput.h"
 #include "engine/scene/Scene.h"
 
 #include <vector>
@@ -13,7 +15,7 @@ class ScriptPlayer {
 public:
     ScriptPlayer(const Script& script, Vec2 screenSize);
 
-    void feedInput(long frame, float time);
+    void feedInput(long frame, float time, Scene& scene);
     void deliver(long frame, Scene& scene);
     bool quitAt(long frame) const { return quitFrame_ >= 0 && frame >= quitFrame_; }
     // The last frame in which the script still does something (-1: none).
@@ -31,6 +33,8 @@ private:
     };
     std::vector<PointerEvent> pointer_;
     std::vector<ScriptCommand> commands_;  // everything but pointer tracks
+    Vec2 screen_;
+    input::KeyboardInput keys_;
     std::size_t nextPointer_ = 0;
     std::size_t nextInput_ = 0;
     std::size_t nextDeliver_ = 0;

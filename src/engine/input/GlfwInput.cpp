@@ -53,21 +53,29 @@ void GlfwInput::onCursorMove(GLFWwindow* window, double x, double y) {
 
 void GlfwInput::onKey(GLFWwindow* window, int key, int, int action, int) {
     GlfwInput* self = owner(window);
-    if (!self) return;
+    if (!self || action == GLFW_REPEAT) return;
     const bool pressed = action == GLFW_PRESS;
-    if (key == GLFW_KEY_Q && action != GLFW_REPEAT) self->leanLeft_ = pressed;
-    if (key == GLFW_KEY_E && action != GLFW_REPEAT) self->leanRight_ = pressed;
+    if (key == GLFW_KEY_Q) self->leanLeft_ = pressed;
+    if (key == GLFW_KEY_E) self->leanRight_ = pressed;
+    if (key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT) {
+        if (pressed) self->keys_.keyDown(Key::Shift);
+        else self->keys_.keyUp(Key::Shift);
+    }
     if (!pressed) return;
     switch (key) {
         case GLFW_KEY_LEFT:
-        case GLFW_KEY_A: self->swipes_.press(SwipeDirection::Left); break;
+        case GLFW_KEY_A: self->keys_.keyDown(Key::Left); break;
         case GLFW_KEY_RIGHT:
-        case GLFW_KEY_D: self->swipes_.press(SwipeDirection::Right); break;
+        case GLFW_KEY_D: self->keys_.keyDown(Key::Right); break;
         case GLFW_KEY_UP:
-        case GLFW_KEY_W: self->swipes_.press(SwipeDirection::Up); break;
+        case GLFW_KEY_W: self->keys_.keyDown(Key::Up); break;
         case GLFW_KEY_DOWN:
-        case GLFW_KEY_S: self->swipes_.press(SwipeDirection::Down); break;
-        case GLFW_KEY_ESCAPE: self->events_.pausePressed(); break;
+        case GLFW_KEY_S: self->keys_.keyDown(Key::Down); break;
+        case GLFW_KEY_TAB: self->keys_.keyDown(Key::Tab); break;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER: self->keys_.keyDown(Key::Return); break;
+        case GLFW_KEY_SPACE: self->keys_.keyDown(Key::Space); break;
+        case GLFW_KEY_ESCAPE: self->keys_.keyDown(Key::Escape); break;
         case GLFW_KEY_F11: self->fullscreen_ = true; break;
         case GLFW_KEY_F12: self->screenshot_ = true; break;
         default: break;
@@ -80,6 +88,7 @@ void GlfwInput::onFocus(GLFWwindow* window, int focused) {
     self->events_.focusLost();
     // Keys held while the focus went away never report their release.
     self->leanLeft_ = self->leanRight_ = false;
+    self->keys_.releaseAll();
 }
 
 void GlfwInput::pollController() {
@@ -89,10 +98,11 @@ void GlfwInput::pollController() {
         const auto pressedNow = [&](int button) {
             return state.buttons[button] == GLFW_PRESS && controllerButtons_[button] != GLFW_PRESS;
         };
-        if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_LEFT)) swipes_.press(SwipeDirection::Left);
-        if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_RIGHT)) swipes_.press(SwipeDirection::Right);
-        if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_UP)) swipes_.press(SwipeDirection::Up);
-        if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_DOWN)) swipes_.press(SwipeDirection::Down);
+        if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_LEFT)) keys_.keyDown(Key::Left);
+        if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_RIGHT)) keys_.keyDown(Key::Right);
+        if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_UP)) keys_.keyDown(Key::Up);
+        if (pressedNow(GLFW_GAMEPAD_BUTTON_DPAD_DOWN)) keys_.keyDown(Key::Down);
+        if (pressedNow(GLFW_GAMEPAD_BUTTON_A)) keys_.keyDown(Key::Return);
         if (pressedNow(GLFW_GAMEPAD_BUTTON_START)) events_.pausePressed();
         std::copy(std::begin(state.buttons), std::end(state.buttons), std::begin(controllerButtons_));
         tilt_.setStick(state.axes[GLFW_GAMEPAD_AXIS_LEFT_X]);
@@ -101,16 +111,21 @@ void GlfwInput::pollController() {
     tilt_.setStick(0.0f);
 }
 
-void GlfwInput::feed(const Scene& scene, float time, float seconds) {
+void GlfwInput::feed(Scene& scene, float time, float seconds) {
     GestureService& gestures = GestureService::instance();
     events_.feed(scene, gestures, windowSize(), time);
     pollController();
-    swipes_.feed(gestures, windowSize(), time);
+    keys_.feed(scene, gestures, windowSize(), time);
     tilt_.setKeys(leanLeft_, leanRight_);
     const Vec3 previous = device::acceleration();
     device::setAcceleration({tilt_.step(seconds), previous.y, previous.z});
 }
 
-void GlfwInput::deliver(Scene& scene) { events_.deliver(scene); }
+void GlfwInput::deliver(Scene& scene) {
+    // Before a lost focus, which switches the pause on: a pause key of the
+    // same frame must not switch it straight off again.
+    keys_.deliver(scene);
+    events_.deliver(scene);
+}
 
 }  // namespace engine::input

@@ -1,11 +1,12 @@
 // The window's input devices, read through GLFW: the mouse (as one finger and
-// as taps on controls), direction keys and the controller's d-pad as swipes,
-// Q / E and the left stick as tilt, Escape and the controller's start button
-// as the pause control, and the window losing focus. F11 and F12 are only
+// as taps on controls), the keyboard and the controller's d-pad and A button
+// through KeyboardInput (swipes in a run, the keyboard focus elsewhere), Q / E
+// and the left stick as tilt, the controller's start button as the pause
+// control, and the window losing focus. F11 and F12 are only
 // noted here; the window acts on them.
 #pragma once
 
-#include "engine/input/KeyboardSwipes.h"
+#include "engine/input/KeyboardInput.h"
 #include "engine/input/TiltKeys.h"
 #include "engine/input/WindowEvents.h"
 #include "engine/scene/Scene.h"
@@ -27,8 +28,8 @@ public:
 
     // The frame's input step: what the events since the last frame did, fed
     // to the gesture service and the device state.
-    void feed(const Scene& scene, float time, float seconds);
-    // The frame's delivery step: interface clicks and pauses.
+    void feed(Scene& scene, float time, float seconds);
+    // The frame's delivery step: interface clicks, key presses and pauses.
     void deliver(Scene& scene);
 
     bool takeFullscreenToggle() { return std::exchange(fullscreen_, false); }
@@ -46,7 +47,7 @@ private:
 
     GLFWwindow* window_;
     WindowEvents events_;
-    KeyboardSwipes swipes_;
+    KeyboardInput keys_;
     TiltKeys tilt_;
     bool leanLeft_ = false;
     bool leanRight_ = false;

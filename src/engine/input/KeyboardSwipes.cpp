@@ -1,7 +1,5 @@
 #include "engine/input/KeyboardSwipes.h"
 
-#include <algorithm>
-
 namespace engine::input {
 
 Vec2 KeyboardSwipes::vectorOf(SwipeDirection direction) {
@@ -19,23 +17,17 @@ void KeyboardSwipes::press(SwipeDirection direction) {
 }
 
 void KeyboardSwipes::feed(GestureService& gestures, Vec2 screenSize, float time) {
-    if (step_ < 0) {
-        if (waiting_.empty()) return;
-        direction_ = vectorOf(waiting_.front());
-        waiting_.pop_front();
-        start_ = screenSize * 0.5f;
-        step_ = 0;
-        gestures.pointerDown(kPointerId, start_, time);
-        return;
+    const Vec2 start = screenSize * 0.5f;
+    // All at one time stamp: a track that leaves the dead zone at once is a
+    // flick, never a drag, and its lift ends it as a swipe.
+    for (const SwipeDirection direction : waiting_) {
+        const Vec2 way = vectorOf(direction) * kLength;
+        gestures.pointerDown(kPointerId, start, time);
+        for (int step = 1; step <= kMoveSteps; ++step)
+            gestures.pointerMove(kPointerId, start + way * (static_cast<float>(step) / kMoveSteps), time);
+        gestures.pointerUp(kPointerId, start + way, time);
     }
-    ++step_;
-    const Vec2 at = start_ + direction_ * (kLength * static_cast<float>(std::min(step_, kMoveFrames)) / kMoveFrames);
-    if (step_ <= kMoveFrames) {
-        gestures.pointerMove(kPointerId, at, time);
-    } else {
-        gestures.pointerUp(kPointerId, at, time);
-        step_ = -1;
-    }
+    waiting_.clear();
 }
 
 }  // namespace engine::input

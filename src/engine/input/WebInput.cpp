@@ -181,18 +181,23 @@ bool WebInput::key(std::string_view code, bool down, bool repeat) {
         leanRight_ = down;
         return true;
     }
-    const auto swipe = [&](SwipeDirection direction) {
-        if (down && !repeat) swipes_.press(direction);
+    if (code == "ShiftLeft" || code == "ShiftRight") {
+        if (!down) keys_.keyUp(Key::Shift);
+        else if (!repeat) keys_.keyDown(Key::Shift);
+        return false;  // Shift alone is the page's as much as the game's
+    }
+    const auto press = [&](Key key) {
+        if (down && !repeat) keys_.keyDown(key);
         return true;
     };
-    if (code == "ArrowLeft" || code == "KeyA") return swipe(SwipeDirection::Left);
-    if (code == "ArrowRight" || code == "KeyD") return swipe(SwipeDirection::Right);
-    if (code == "ArrowUp" || code == "KeyW") return swipe(SwipeDirection::Up);
-    if (code == "ArrowDown" || code == "KeyS") return swipe(SwipeDirection::Down);
-    if (code == "Escape") {
-        if (down && !repeat) window_.pausePressed();
-        return true;
-    }
+    if (code == "ArrowLeft" || code == "KeyA") return press(Key::Left);
+    if (code == "ArrowRight" || code == "KeyD") return press(Key::Right);
+    if (code == "ArrowUp" || code == "KeyW") return press(Key::Up);
+    if (code == "ArrowDown" || code == "KeyS") return press(Key::Down);
+    if (code == "Tab") return press(Key::Tab);
+    if (code == "Enter" || code == "NumpadEnter") return press(Key::Return);
+    if (code == "Space") return press(Key::Space);
+    if (code == "Escape") return press(Key::Escape);
     return false;
 }
 
@@ -205,6 +210,7 @@ void WebInput::motion(Vec3 includingGravity, int screenAngle) {
 void WebInput::focusLost() {
     window_.focusLost();
     leanLeft_ = leanRight_ = false;
+    keys_.releaseAll();
     if (!touches_.empty() || fingersFed_ > 0) touchCancel();
 }
 
@@ -222,7 +228,7 @@ Vec3 WebInput::accelerationFromMotion(Vec3 g, int screenAngle) {
     return Vec3{-onScreen.x, -onScreen.y, -g.z} / kGravity;
 }
 
-void WebInput::feed(const Scene& scene, float time, float seconds) {
+void WebInput::feed(Scene& scene, float time, float seconds) {
     GestureService& gestures = GestureService::instance();
     const Vec2 screen = screenSize();
     window_.feed(scene, gestures, screen, time);
@@ -261,7 +267,7 @@ void WebInput::feed(const Scene& scene, float time, float seconds) {
     }
     touchEvents_.clear();
 
-    swipes_.feed(gestures, screen, time);
+    keys_.feed(scene, gestures, screen, time);
     tilt_.setKeys(leanLeft_, leanRight_);
     const float keyLean = tilt_.step(seconds);
     // Keys win while they lean, so a desktop with a sensor can still be played.
@@ -273,6 +279,9 @@ void WebInput::deliver(Scene& scene) {
     // By index: a click may switch on a window whose control is tapped next.
     for (std::size_t i = 0; i < clicks_.size(); ++i) render::clickObject(clicks_[i]);
     clicks_.clear();
+    // Before a lost focus, which switches the pause on: a pause key of the
+    // same frame must not switch it straight off again.
+    keys_.deliver(scene);
     window_.deliver(scene);
 }
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/input/CanvasRect.h"
-#include "engine/input/KeyboardSwipes.h"
+#include "engine/input/KeyboardInput.h"
 #include "engine/input/TiltKeys.h"
 #include "engine/input/WindowEvents.h"
 #include "engine/scene/Scene.h"
@@ -73,8 +73,9 @@ public:
 
     // The frame's input step: this frame's events to the gesture service,
     // the keys and the sensor to the device state.
-    void feed(const Scene& scene, float time, float seconds);
-    // The frame's delivery step: taps on controls, the pause key, a lost focus.
+    void feed(Scene& scene, float time, float seconds);
+    // The frame's delivery step: key presses and the pause key, taps on
+    // controls, a lost focus.
     void deliver(Scene& scene);
 
 private:
@@ -88,7 +89,7 @@ private:
 
     CanvasRect canvas_;
     WindowEvents window_;
-    KeyboardSwipes swipes_;
+    KeyboardInput keys_;
     TiltKeys tilt_;
     bool leanLeft_ = false;
     bool leanRight_ = false;

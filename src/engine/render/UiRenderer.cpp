@@ -1,10 +1,13 @@
 #include "engine/render/UiRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/KeyboardFocus.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine::render {
 
@@ -161,6 +164,32 @@ void UiRenderer::addLabel(SceneObject object, const TextLabel& label) {
         addQuad(world, g.min, g.max, g.uvMin, g.uvMax, faded(g.color, alpha), outline, shape);
 }
 
+void UiRenderer::addFocusRing(SceneObject control) {
+    static constexpr ColorRGBA kRingColor{1.0f, 0.88f, 0.3f, 1.0f};
+    static constexpr float kGap = 6.0f;    // canvas pixels between the hit area and the ring
+    static constexpr float kWidth = 5.0f;  // of the ring's bars
+    const float alpha = control.effectiveAlpha();
+    if (!(alpha > 0.0f)) return;
+    const ColorRGBA color = faded(kRingColor, alpha);
+    const Vec2 inner = glm::abs(controlHitSize(control)) * 0.5f + kGap;
+    const glm::mat4 world = control.localToWorld();
+    // Four bars round the hit area, each a box about its own middle.
+    const Vec2 halfWidth{kWidth * 0.5f};
+    const struct {
+        Vec2 middle, half;
+    } bars[4] = {
+        {{0.0f, inner.y + halfWidth.y}, {inner.x + kWidth, halfWidth.y}},
+        {{0.0f, -inner.y - halfWidth.y}, {inner.x + kWidth, halfWidth.y}},
+        {{-inner.x - halfWidth.x, 0.0f}, {halfWidth.x, inner.y}},
+        {{inner.x + halfWidth.x, 0.0f}, {halfWidth.x, inner.y}},
+    };
+    for (const auto& bar : bars) {
+        const glm::mat4 at = glm::translate(world, Vec3(bar.middle, 0.0f));
+        addQuad(at, -bar.half - Vec2(1.0f), bar.half + Vec2(1.0f), {}, {}, color, color,
+                {kBoxKind, bar.half.x, bar.half.y, 0.0f});
+    }
+}
+
 void UiRenderer::upload() {
     if (text_.dirty()) {
         glBindTexture(GL_TEXTURE_2D, glyphTexture_);
@@ -190,6 +219,8 @@ void UiRenderer::prepare(const Scene& scene, int width, int height) {
     spans_.clear();
     covered_ = false;
     fit_ = CanvasFit::forScreen({static_cast<float>(width), static_cast<float>(height)});
+    const KeyboardFocus* focus = scene.findExtension<KeyboardFocus>();
+    const SceneObject focused = focus ? focus->focused() : SceneObject{};
     forEachInDrawOrder(scene, [&](SceneObject object) {
         for (const Behaviour* b : object.behaviours()) {
             if (!b->isEnabled()) continue;
@@ -199,6 +230,8 @@ void UiRenderer::prepare(const Scene& scene, int width, int height) {
             if (!b->isEnabled()) continue;
             if (const auto* label = dynamic_cast<const TextLabel*>(b)) addLabel(object, *label);
         }
+        // In drawing order, so whatever lies over the control (the fade mask) lies over its ring too.
+        if (object == focused) addFocusRing(object);
     });
     quads_ = static_cast<int>(vertices_.size() / 4);
 }

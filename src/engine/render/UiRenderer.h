@@ -1,7 +1,8 @@
 // Draws the interface over the 3D view: every active object's SpriteWidget
 // and TextLabel, in drawing order, at its place on the canvas (its world
 // position read as canvas pixels, turned and scaled with it), faded by its
-// interface alpha. All of it goes to the GPU as one batch of quads.
+// interface alpha, and a ring around the control that holds the keyboard
+// focus. All of it goes to the GPU as one batch of quads.
 //
 // Only what shows is paid for: nothing at alpha 0; a rectangle that covers
 // the whole screen (a fade mask, an overlay) is cut to the screen and
@@ -61,6 +62,7 @@ private:
     void addSprite(SceneObject object, const SpriteWidget& sprite);
     void markPart(Part part);
     void addLabel(SceneObject object, const TextLabel& label);
+    void addFocusRing(SceneObject control);
     void addQuad(const glm::mat4& world, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, const ColorRGBA& color,
                  const ColorRGBA& outline, const glm::vec4& shape);
     void upload();

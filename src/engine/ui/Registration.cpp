@@ -39,9 +39,13 @@ void registerUiTypes() {
         .field("alpha", &SpriteWidget::alpha, ranges::kFraction)
         .field("size", &SpriteWidget::size, ranges::kPixels)
         .field("shape", &SpriteWidget::shape);
-    types.add<Button>("Button").field("hitSize", &Button::hitSize, ranges::kPixels).field("onClick", &Button::onClick);
+    types.add<Button>("Button")
+        .field("hitSize", &Button::hitSize, ranges::kPixels)
+        .field("focusable", &Button::focusable)
+        .field("onClick", &Button::onClick);
     types.add<ToggleButton>("ToggleButton")
         .field("hitSize", &ToggleButton::hitSize, ranges::kPixels)
+        .field("focusable", &ToggleButton::focusable)
         .field("value", &ToggleButton::value)
         .field("onChange", &ToggleButton::onChange);
 }

@@ -51,10 +51,12 @@ public:
     SpriteShape shape = SpriteShape::Rect;
 };
 
-// A tap area that calls its bindings when clicked.
+// A tap area that calls its bindings when clicked. A focusable one can also
+// take the keyboard focus (render/KeyboardFocus.h).
 class Button : public BehaviourOf<Button> {
 public:
     Vec2 hitSize{160.0f, 80.0f};
+    bool focusable = false;
     std::vector<Binding> onClick;
 
     void click();
@@ -70,6 +72,7 @@ public:
 class ToggleButton : public BehaviourOf<ToggleButton> {
 public:
     Vec2 hitSize{120.0f, 120.0f};
+    bool focusable = false;
     bool value = false;
     std::vector<Binding> onChange;
 

@@ -50,6 +50,9 @@ TEST(Script, BadLinesNameTheLineAndTheFault) {
         {"5 back sideways", "s.txt:1: expected back down or back up"},
         {"5 pointer down 1", "s.txt:1: expected pointer down|move|up X Y"},
         {"1 quit\n2 quit now", "s.txt:2: expected quit with no arguments"},
+        {"5 key down", "s.txt:1: expected key down|up NAME"},
+        {"5 key press tab", "s.txt:1: expected key down or key up"},
+        {"5 key down q", "s.txt:1: expected a key left, right, up, down, tab, shift, return, space or escape"},
     };
     for (const Case& c : cases) {
         try {
@@ -61,6 +64,27 @@ TEST(Script, BadLinesNameTheLineAndTheFault) {
     }
 }
 
+TEST(Script, KeyCommandsNameTheKeysTheKeyboardHas) {
+    struct Case {
+        const char* line;
+        engine::input::Key key;
+        bool down;
+    } cases[] = {
+        {"1 key down left", engine::input::Key::Left, true},    {"1 key up right", engine::input::Key::Right, false},
+        {"1 key down up", engine::input::Key::Up, true},        {"1 key down down", engine::input::Key::Down, true},
+        {"1 key down tab", engine::input::Key::Tab, true},      {"1 key up shift", engine::input::Key::Shift, false},
+        {"1 key down return", engine::input::Key::Return, true}, {"1 key down space", engine::input::Key::Space, true},
+        {"1 key down escape", engine::input::Key::Escape, true},
+    };
+    for (const Case& c : cases) {
+        const Script s = parseScript(c.line, "s.txt");
+        ASSERT_EQ(s.commands.size(), 1u) << c.line;
+        EXPECT_EQ(s.commands[0].kind, CommandKind::Key) << c.line;
+        EXPECT_EQ(s.commands[0].key, c.key) << c.line;
+        EXPECT_EQ(s.commands[0].down, c.down) << c.line;
+    }
+}
+
 TEST(Script, MessagesShowControlBytesEscapedAndWhole) {
     // A NUL byte would cut the message short; an escape sequence would reach the terminal.
     using namespace std::string_literals;
@@ -69,7 +93,7 @@ TEST(Script, MessagesShowControlBytesEscapedAndWhole) {
         parseScript(text, "s.txt");
         ADD_FAILURE() << "accepted";
     } catch (const ScriptError& e) {
-        EXPECT_EQ(std::string(e.what()), "s.txt:1: unknown command 'jump\\x00\\x1b[2J' (expected click, swipe, tilt, back, "
+        EXPECT_EQ(std::string(e.what()), "s.txt:1: unknown command 'jump\\x00\\x1b[2J' (expected click, swipe, key, tilt, back, "
                                          "pointer or quit)");
     }
 }

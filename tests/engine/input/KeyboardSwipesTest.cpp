@@ -46,7 +46,7 @@ protected:
     int frame = 0;
 };
 
-TEST_F(KeyboardSwipesTest, EachDirectionKeyIsAShortSwipeFromTheMiddle) {
+TEST_F(KeyboardSwipesTest, EachDirectionKeyIsAWholeSwipeInTheFrameOfItsPress) {
     struct Case {
         SwipeDirection key;
         Vec2 end;  // from the start, screen pixels, y up
@@ -60,17 +60,17 @@ TEST_F(KeyboardSwipesTest, EachDirectionKeyIsAShortSwipeFromTheMiddle) {
     for (const Case& c : cases) {
         events.clear();
         swipes.press(c.key);
-        frames(KeyboardSwipes::kMoveFrames + 3);
+        frames(1);
         EXPECT_TRUE(swipes.idle());
 
         ASSERT_EQ(of(GestureEvent::SwipeStart).size(), 1u);
-        ASSERT_EQ(of(GestureEvent::SwipeEnd).size(), 1u);
+        ASSERT_EQ(of(GestureEvent::SwipeEnd).size(), 1u) << "lifted in the frame it was pressed";
         const GestureRecord end = of(GestureEvent::SwipeEnd).front();
         EXPECT_EQ(end.startPosition, kScreen * 0.5f);
         EXPECT_EQ(end.position - end.startPosition, c.end);
         // Reported while moving, each further along, as a finger's flick is.
         const std::vector<GestureRecord> moving = of(GestureEvent::Swipe);
-        ASSERT_EQ(moving.size(), static_cast<std::size_t>(KeyboardSwipes::kMoveFrames));
+        ASSERT_EQ(moving.size(), static_cast<std::size_t>(KeyboardSwipes::kMoveSteps));
         for (std::size_t i = 1; i < moving.size(); ++i)
             EXPECT_GT(glm::length(moving[i].position - moving[i].startPosition),
                       glm::length(moving[i - 1].position - moving[i - 1].startPosition));
@@ -78,22 +78,27 @@ TEST_F(KeyboardSwipesTest, EachDirectionKeyIsAShortSwipeFromTheMiddle) {
         EXPECT_TRUE(of(GestureEvent::DragStart).empty());
         EXPECT_EQ(of(GestureEvent::TouchUp).size(), 1u);
         EXPECT_EQ(GestureService::instance().fingersDown(), 0);
+
+        events.clear();
+        frames(3);
+        EXPECT_TRUE(events.empty()) << "nothing is left over for later frames";
     }
 }
 
-TEST_F(KeyboardSwipesTest, PressesWaitTheirTurnAndAFloodIsCut) {
+TEST_F(KeyboardSwipesTest, PressesOfOneFrameFollowEachOtherAndAFloodIsCut) {
     swipes.press(SwipeDirection::Left);
     swipes.press(SwipeDirection::Up);
-    frames(2 * (KeyboardSwipes::kMoveFrames + 2));
+    frames(1);
     const std::vector<GestureRecord> ends = of(GestureEvent::SwipeEnd);
     ASSERT_EQ(ends.size(), 2u) << "one after the other, never two fingers at once";
     EXPECT_LT(ends[0].position.x, ends[0].startPosition.x);
     EXPECT_GT(ends[1].position.y, ends[1].startPosition.y);
     EXPECT_TRUE(of(GestureEvent::TouchStart2Fingers).empty());
+    EXPECT_TRUE(of(GestureEvent::DoubleTap).empty());
 
     events.clear();
     for (int i = 0; i < 20; ++i) swipes.press(SwipeDirection::Right);
-    frames(30 * (KeyboardSwipes::kMoveFrames + 2));
+    frames(30);
     EXPECT_EQ(of(GestureEvent::SwipeEnd).size(), KeyboardSwipes::kMaxWaiting);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/input/WebInput.h"
 #include "engine/ui/Widgets.h"
+#include "ClickLog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@ using namespace engine;
 using namespace engine::input;
 
 namespace {
-
-struct ClickLog : BehaviourOf<ClickLog> {
-    std::vector<std::string> clicks;
-    bool receive(std::string_view name, SceneObject) override {
-        clicks.push_back(std::string(name));
-        return true;
-    }
-};
 
 // A page whose canvas is 640 x 1136 CSS pixels, so the interface canvas
 // fits at scale 1: page point (320 + x, 568 - y) is canvas point (x, y).

@@ -1,4 +1,5 @@
 #include "engine/physics/Physics.h"
+#include "engine/render/KeyboardFocus.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/ui/Widgets.h"
 
@@ -388,6 +389,31 @@ TEST_F(DrawingTest, EdgeSmoothingSoftensEdgesAndLeavesFlatAreas) {
         EXPECT_TRUE(isRed(centre())) << centre();
         EXPECT_TRUE(isBlue(at(2, 2))) << at(2, 2);
     }
+}
+
+TEST_F(DrawingTest, FocusedControlHasARingAroundItsHitAreaAndOthersNone) {
+    const auto addButton = [&](const std::string& name, Vec2 at) {
+        SceneObject object = scene.createObject(name);
+        object.setLocalPosition({at, 0.0f});
+        Button& button = object.addBehaviour<Button>();
+        button.hitSize = {200.0f, 100.0f};
+        button.focusable = true;
+    };
+    addButton("Upper", {0.0f, 200.0f});
+    addButton("Lower", {0.0f, -200.0f});
+    draw();
+    EXPECT_TRUE(isBlack(atCanvas(0.0f, -200.0f + 50.0f + 8.0f))) << "no ring before a key asks for the focus";
+    scene.extension<render::KeyboardFocus>().move(render::FocusStep::Down);
+    scene.extension<render::KeyboardFocus>().move(render::FocusStep::Down);
+    draw();
+    const auto lit = [](Pixel p) { return p.r > 150 && p.g > 120; };
+    // The ring's bars lie 6 to 11 canvas pixels outside the hit area.
+    EXPECT_TRUE(lit(atCanvas(0.0f, -200.0f + 50.0f + 8.5f))) << atCanvas(0.0f, -141.5f);
+    EXPECT_TRUE(lit(atCanvas(0.0f, -200.0f - 50.0f - 8.5f)));
+    EXPECT_TRUE(lit(atCanvas(100.0f + 8.5f, -200.0f)));
+    EXPECT_TRUE(lit(atCanvas(-100.0f - 8.5f, -200.0f)));
+    EXPECT_TRUE(isBlack(atCanvas(0.0f, -200.0f))) << "the control itself is left as it is";
+    EXPECT_TRUE(isBlack(atCanvas(0.0f, 200.0f + 50.0f + 8.5f))) << "the other control has none";
 }
 
 // The browser build draws with OpenGL ES 3.0: the same calls and shaders
