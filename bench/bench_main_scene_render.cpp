@@ -5,7 +5,7 @@
 // thread's; the process variant adds the software rasteriser's own threads,
 // which do what a phone's GPU would.
 #include "GameRegistration.h"
-#include "engine/app/App.h"
+#include "Product.h"
 #include "engine/app/Frame.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
@@ -28,7 +28,7 @@ constexpr float kDt = 1.0f / 60.0f;
 void BM_DrawMainSceneInRun(benchmark::State& state) {
     std::string whyNot;
     std::unique_ptr<render::OffscreenRenderer> pictures = render::OffscreenRenderer::create(
-        static_cast<int>(app::kScreenWidth), static_cast<int>(app::kScreenHeight), whyNot);
+        swipeRunner().screen.width, swipeRunner().screen.height, whyNot);
     if (!pictures) {
         state.SkipWithError(("no off-screen GL: " + whyNot).c_str());
         return;

@@ -4,7 +4,7 @@
 // interface alpha. All of it goes to the GPU as one batch of quads.
 #pragma once
 
-#include "engine/render/Canvas.h"
+#include "engine/ui/Canvas.h"
 #include "engine/render/Icons.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TextAtlas.h"

@@ -1,4 +1,4 @@
-#include "engine/input/WebInput.h"
+#include "platform/web/WebInput.h"
 #include "engine/ui/Widgets.h"
 
 #include <gtest/gtest.h>
