@@ -6,11 +6,9 @@
 #include "engine/app/ProductIdentity.h"
 
 inline engine::app::ProductIdentity swipeRunner() {
-    engine::app::ProductIdentity product;
-    product.name = "swiperun";
-    product.title = "Swipe Runner";
-    product.saveFolder = "swiperun";
-    product.assetsVariable = "SWIPERUN_ASSETS";
-    product.screen = {540, 960};
-    return product;
+    return {.name = "swiperun",
+            .title = "Swipe Runner",
+            .saveFolder = "swiperun",
+            .assetsVariable = "SWIPERUN_ASSETS",
+            .screen = {540, 960}};
 }

@@ -1,18 +1,13 @@
-// The identity whole-program tests run under: the game's names, so messages
-// and folders read as the real program's.
+// The program whole-program engine tests run as: a product of their own, on
+// the phone screen the drivers' tests expect.
 #pragma once
 
 #include "engine/app/App.h"
 #include "platform/headless/HeadlessRun.h"
 
 inline engine::app::ProductIdentity testProduct() {
-    engine::app::ProductIdentity product;
-    product.name = "swiperun";
-    product.title = "Swipe Runner";
-    product.saveFolder = "swiperun";
-    product.assetsVariable = "SWIPERUN_ASSETS";
-    product.screen = {540, 960};
-    return product;
+    return {.name = "enginetest", .title = "Engine Test", .saveFolder = "enginetest",
+            .assetsVariable = "ENGINETEST_ASSETS", .screen = {540, 960}, .version = "0"};
 }
 
 // Headless only: these tests never open a window.
