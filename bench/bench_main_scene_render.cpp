@@ -13,7 +13,7 @@
 // section waited for with glFinish, and its draw calls; and GL timer query
 // times where the driver has them.
 #include "GameRegistration.h"
-#include "engine/app/App.h"
+#include "Product.h"
 #include "engine/app/Frame.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
@@ -78,8 +78,7 @@ struct Game {
 
 std::unique_ptr<render::OffscreenRenderer> pictures(benchmark::State& state, int smoothing) {
     std::string whyNot;
-    auto r = render::OffscreenRenderer::create(static_cast<int>(app::kScreenWidth),
-                                               static_cast<int>(app::kScreenHeight), whyNot,
+    auto r = render::OffscreenRenderer::create(swipeRunner().screen.width, swipeRunner().screen.height, whyNot,
                                                smoothing > 0 ? smoothing : 0);
     if (!r) state.SkipWithError(("no off-screen GL: " + whyNot).c_str());
     else r->renderer().setEdgeSmoothing(smoothing == kPass);

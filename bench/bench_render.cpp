@@ -3,7 +3,7 @@
 // with a shadow, and a HUD of a few labels and sprites, drawn off-screen.
 // The CPU time is the game thread's; the real time includes waiting for the
 // rasteriser to finish the picture.
-#include "engine/app/App.h"
+#include "Product.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/ui/Widgets.h"
 
@@ -86,7 +86,7 @@ void buildCourse(Scene& scene) {
 void BM_DrawCourseFrame(benchmark::State& state) {
     std::string whyNot;
     std::unique_ptr<render::OffscreenRenderer> pictures = render::OffscreenRenderer::create(
-        static_cast<int>(app::kScreenWidth), static_cast<int>(app::kScreenHeight), whyNot,
+        swipeRunner().screen.width, swipeRunner().screen.height, whyNot,
         static_cast<int>(state.range(0)));
     if (!pictures) {
         state.SkipWithError(("no off-screen GL: " + whyNot).c_str());

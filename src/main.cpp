@@ -1,8 +1,16 @@
 // Swipe Runner: registers the game's types and hands over to the engine, with
-// the self-playing mode wired in through the program's hooks.
+// who the program is, the drivers it can run on and the self-playing mode
+// wired in through the program's hooks.
 #include "GameRegistration.h"
+#include "Product.h"
 #include "engine/app/App.h"
 #include "autoplay/Autopilot.h"
+#include "platform/headless/HeadlessRun.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebRun.h"
+#else
+#include "platform/desktop/WindowedRun.h"
+#endif
 
 #include <memory>
 
@@ -10,17 +18,24 @@ int main(int argc, char** argv) {
     registerAllTypes();
     const std::vector<std::string> args(argv + 1, argv + argc);
 
+    engine::app::ProductIdentity product = swipeRunner();
+    product.version = SWIPERUN_VERSION;
+#ifdef __EMSCRIPTEN__
+    const engine::app::Drivers drivers{platform::runHeadless, platform::runInPage};
+#else
+    const engine::app::Drivers drivers{platform::runHeadless, platform::runWindowed};
+#endif
+
     AutoplayOptions autoplay;
     std::unique_ptr<Autopilot> pilot;
     engine::app::ProgramHooks hooks;
     hooks.takeArgs = [&](const std::vector<std::string>& all) { return AutoplayOptions::take(all, autoplay); };
     hooks.usage = AutoplayOptions::usage();
-    hooks.version = "swiperun " SWIPERUN_VERSION;
     hooks.sceneLoaded = [&](engine::Scene&) {
         if (autoplay.enabled) pilot = std::make_unique<Autopilot>(autoplay);
     };
     hooks.input = [&](engine::Scene& scene, long) {
         if (pilot) pilot->input(scene);
     };
-    return engine::app::runProgram(args, "scenes/main.json", hooks);
+    return engine::app::runProgram(args, product, "scenes/main.json", drivers, hooks);
 }

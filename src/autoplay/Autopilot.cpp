@@ -1,7 +1,7 @@
 #include "autoplay/Autopilot.h"
 
+#include "Product.h"
 #include "course/CharaController.h"
-#include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Text.h"
@@ -85,6 +85,12 @@ engine::Vec2 strokeDirection(Kind kind) {
 
 bool isJump(Kind kind) { return kind == Kind::Obstacle || kind == Kind::FallZone; }
 
+// The pilot's finger lands on the screen a headless run has.
+engine::Vec2 productScreen() {
+    const engine::app::ScreenSize screen = swipeRunner().screen;
+    return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
+}
+
 float figureRadius(const GameController& gc) {
     const auto* collider = gc.character ? gc.character.behaviour<engine::Collider>() : nullptr;
     return collider ? collider->radius : 0.3f;
@@ -95,7 +101,7 @@ float figureRadius(const GameController& gc) {
 Autopilot::Autopilot(const AutoplayOptions& options)
     : options_(options),
       random_(static_cast<std::uint32_t>(engine::randomInt(0, INT_MAX))),
-      finger_({engine::app::kScreenWidth, engine::app::kScreenHeight}, kPointerId) {}
+      finger_(productScreen(), kPointerId) {}
 
 GameMode Autopilot::mode(const GameController& gc) const {
     if (options_.mode) return *options_.mode;

@@ -10,7 +10,7 @@
 #include "ui/StageSelectController.h"
 
 #include "engine/core/Text.h"
-#include "engine/render/KeyboardFocus.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Widgets.h"
 
@@ -114,7 +114,7 @@ void camera(const GameCameraController* follow, json& out) {
 }
 
 void focus(const GameController& game, json& out) {
-    const auto* keyboard = game.object().scene()->findExtension<engine::render::KeyboardFocus>();
+    const auto* keyboard = game.object().scene()->findExtension<engine::KeyboardFocus>();
     const engine::SceneObject focused = keyboard ? keyboard->focused() : engine::SceneObject{};
     out = focused ? json(focused.name()) : json(nullptr);
 }

@@ -1,8 +1,8 @@
 #include "engine/anim/AnimationSystem.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/AssetRoot.h"
 #include "engine/core/Time.h"
-#include "engine/data/SceneLoader.h"
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ void AnimationSystem::advance(float seconds) {
 std::shared_ptr<const AnimController> AnimationSystem::controller(const std::string& name) {
     auto found = controllers_.find(name);
     if (found != controllers_.end()) return found->second;
-    auto loaded = AnimController::load(name, data::assetRoot().string());
+    auto loaded = AnimController::load(name, assetRoot().string());
     controllers_.emplace(name, loaded);
     return loaded;
 }

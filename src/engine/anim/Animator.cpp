@@ -1,9 +1,9 @@
 #include "engine/anim/Animator.h"
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-#include "engine/data/SceneLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,8 +45,8 @@ void FieldCodec<ControllerFile>::read(const nlohmann::json& j, ControllerFile& o
     if (!j.is_string() || j.get_ref<const std::string&>().empty()) r.fail(expected);
     out.name = j.get<std::string>();
     if (!AnimController::isAssetName(out.name)) r.fail(expected + ", inside that folder");
-    const std::filesystem::path full = data::assetRoot() / out.name;
-    if (const std::optional<std::filesystem::path> outside = data::outsideAssetRoot(full))
+    const std::filesystem::path full = assetRoot() / out.name;
+    if (const std::optional<std::filesystem::path> outside = outsideAssetRoot(full))
         r.fail(expected + " (" + full.string() + " leads to " + outside->string() + ")");
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(full, ignored))

@@ -22,12 +22,12 @@ bool holds(const std::filesystem::path& root, const std::filesystem::path& marke
 
 // A named folder that is no data folder is a mistake to report, not a hint to pass over.
 std::string refusal(const std::string& source, const std::filesystem::path& root,
-                    const std::filesystem::path& marker) {
+                    const std::filesystem::path& marker, const std::string& product) {
     std::error_code ec;
     const std::string what = !std::filesystem::exists(root, ec)        ? "does not exist"
                              : !std::filesystem::is_directory(root, ec) ? "is not a folder"
                                                                         : "holds no " + marker.string();
-    return source + ": '" + root.string() + "' " + what + "; expected the game's data folder (share/swiperun)";
+    return source + ": '" + root.string() + "' " + what + "; expected the game's data folder (share/" + product + ")";
 }
 
 }  // namespace
@@ -36,12 +36,12 @@ std::optional<AssetLocation> AssetSearch::locate(std::string& error) const {
     error.clear();
     if (!flag.empty()) {
         if (holds(flag, marker)) return AssetLocation{flag, "--assets"};
-        error = refusal("--assets", flag, marker);
+        error = refusal("--assets", flag, marker, product);
         return std::nullopt;
     }
     if (!environment.empty()) {
-        if (holds(environment, marker)) return AssetLocation{environment, "SWIPERUN_ASSETS"};
-        error = refusal("SWIPERUN_ASSETS", environment, marker);
+        if (holds(environment, marker)) return AssetLocation{environment, variable};
+        error = refusal(variable, environment, marker, product);
         return std::nullopt;
     }
     std::string looked;
@@ -55,14 +55,18 @@ std::optional<AssetLocation> AssetSearch::locate(std::string& error) const {
         looked += (looked.empty() ? " " : " and ") + builtIn.string() + " (the build's source tree)";
     }
     error = "no game data found: looked for " + marker.string() + " in" + (looked.empty() ? " nothing" : looked) +
-            "; pass --assets DIR or set SWIPERUN_ASSETS";
+            "; pass --assets DIR or set " + variable;
     return std::nullopt;
 }
 
-AssetSearch AssetSearch::forThisProgram(std::string flag, std::filesystem::path marker) {
+AssetSearch AssetSearch::forThisProgram(std::string flag, std::filesystem::path marker,
+                                        const ProductIdentity& product) {
     AssetSearch search;
+    search.product = product.name;
     search.flag = std::move(flag);
-    if (const char* set = std::getenv("SWIPERUN_ASSETS")) search.environment = set;
+    search.variable = product.assetsVariable;
+    if (const char* set = product.assetsVariable.empty() ? nullptr : std::getenv(product.assetsVariable.c_str()))
+        search.environment = set;
 #ifdef SWIPERUN_ASSETS_BESIDE_PROGRAM
     std::error_code ec;
     search.executable = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -2,6 +2,7 @@
 // README: keep them stable and add, never rename.
 #pragma once
 
+#include "engine/app/ProductIdentity.h"
 #include "engine/core/Text.h"
 
 #include <optional>
@@ -41,6 +42,7 @@ struct Options {
 
 // Throws UsageError naming the bad argument.
 Options parseOptions(const std::vector<std::string>& args);
-const char* usageText();
+// The help text, naming the product's command, folders and screen.
+std::string usageText(const ProductIdentity& product);
 
 }  // namespace engine::app

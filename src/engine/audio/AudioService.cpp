@@ -1,9 +1,9 @@
 #include "engine/audio/AudioService.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-#include "engine/data/SceneLoader.h"
 
 namespace engine {
 
@@ -29,16 +29,16 @@ void AudioService::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 std::string AudioService::wantedBankFile() const {
-    return bankFile_.empty() ? (data::assetRoot() / "audio" / "sounds.json").string() : bankFile_;
+    return bankFile_.empty() ? (assetRoot() / "audio" / "sounds.json").string() : bankFile_;
 }
 
 const SoundBank& AudioService::bank() {
     // The asset root may move (tests, a second content folder): follow it.
     // Compared first as the root itself, so that playing a sound builds no
     // path text in the common case.
-    if (bank_ && bankFile_.empty() && bankRoot_ == data::assetRoot()) return *bank_;
+    if (bank_ && bankFile_.empty() && bankRoot_ == assetRoot()) return *bank_;
     const std::string file = wantedBankFile();
-    bankRoot_ = data::assetRoot();
+    bankRoot_ = assetRoot();
     if (!bank_ || bank_->file() != file) {
         bank_.reset();
         bank_ = SoundBank::load(file);

@@ -2,7 +2,7 @@
 
 #include "engine/core/FileText.h"
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/DataError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "engine/core/SettingsStore.h"
 
 #include "engine/core/Log.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/DataError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -275,9 +275,9 @@ bool SettingsStore::commit() {
     return true;
 }
 
-fs::path SettingsStore::defaultDirectory() {
+fs::path SettingsStore::defaultDirectory(std::string_view folder) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "swiperun";
+    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / folder;
     const char* home = std::getenv("HOME");
     fs::path base = home != nullptr && home[0] != '\0' ? fs::path(home) : fs::path();
     if (base.empty()) {
@@ -285,7 +285,7 @@ fs::path SettingsStore::defaultDirectory() {
             base = entry->pw_dir;
         }
     }
-    return base / ".local" / "share" / "swiperun";
+    return base / ".local" / "share" / folder;
 }
 
 namespace settings {

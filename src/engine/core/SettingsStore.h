@@ -65,8 +65,8 @@ public:
     const std::filesystem::path& file() const { return file_; }
     const SettingsValues& values() const { return values_; }
 
-    // $XDG_DATA_HOME/swiperun, else ~/.local/share/swiperun.
-    static std::filesystem::path defaultDirectory();
+    // $XDG_DATA_HOME/<folder>, else ~/.local/share/<folder>.
+    static std::filesystem::path defaultDirectory(std::string_view folder);
 
 private:
     // Reads the file and parses it; a damaged one is moved aside (a warning

@@ -2,6 +2,7 @@
 // file, the JSON path and what was expected; nothing half-loaded is kept.
 #pragma once
 
+#include "engine/core/AssetRoot.h"
 #include "engine/scene/TypeRegistry.h"
 
 #include <filesystem>
@@ -11,12 +12,9 @@
 
 namespace engine::data {
 
-// The folder that holds scenes/, prefabs/ and the other content.
-const std::filesystem::path& assetRoot();
-void setAssetRoot(std::filesystem::path root);
-// Where `file`, with every link followed, really lies when that is outside
-// the asset folder; nothing when it lies inside.
-std::optional<std::filesystem::path> outsideAssetRoot(const std::filesystem::path& file);
+using engine::assetRoot;
+using engine::outsideAssetRoot;
+using engine::setAssetRoot;
 
 // Loads a scene file into an empty scene and enables its behaviours (their
 // initialize runs with the first frame). Throws DataError; on error the scene

@@ -1,20 +1,20 @@
 #include "engine/input/KeyboardInput.h"
 
 #include "engine/input/WindowEvents.h"
-#include "engine/render/KeyboardFocus.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine::input {
 
 namespace {
 
-render::FocusStep focusStepOf(Key key, bool shift) {
+FocusStep focusStepOf(Key key, bool shift) {
     switch (key) {
-        case Key::Left: return render::FocusStep::Left;
-        case Key::Right: return render::FocusStep::Right;
-        case Key::Up: return render::FocusStep::Up;
-        case Key::Down: return render::FocusStep::Down;
-        default: return shift ? render::FocusStep::Previous : render::FocusStep::Next;
+        case Key::Left: return FocusStep::Left;
+        case Key::Right: return FocusStep::Right;
+        case Key::Up: return FocusStep::Up;
+        case Key::Down: return FocusStep::Down;
+        default: return shift ? FocusStep::Previous : FocusStep::Next;
     }
 }
 
@@ -45,7 +45,7 @@ void KeyboardInput::keyUp(Key key) {
 
 void KeyboardInput::feed(Scene& scene, GestureService& gestures, Vec2 screenSize, float time) {
     if (!moves_.empty()) {
-        render::KeyboardFocus& focus = scene.extension<render::KeyboardFocus>();
+        KeyboardFocus& focus = scene.extension<KeyboardFocus>();
         for (const Move& m : moves_) {
             if (!focus.move(focusStepOf(m.key, m.shift)) && m.key != Key::Tab) swipes_.press(swipeOf(m.key));
         }
@@ -56,7 +56,7 @@ void KeyboardInput::feed(Scene& scene, GestureService& gestures, Vec2 screenSize
 
 void KeyboardInput::deliver(Scene& scene) {
     // Each press on the control focused then: a press may change the screen.
-    for (; presses_ > 0; --presses_) scene.extension<render::KeyboardFocus>().press();
+    for (; presses_ > 0; --presses_) scene.extension<KeyboardFocus>().press();
     if (pause_) {
         pause_ = false;
         clickControl(scene, WindowEvents::kPauseControl);

@@ -1,6 +1,6 @@
 #include "engine/input/WindowEvents.h"
 
-#include "engine/render/Canvas.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
 
 #include <utility>
@@ -35,17 +35,17 @@ void WindowEvents::focusLost() {
 }
 
 void WindowEvents::feed(const Scene& scene, GestureService& gestures, Vec2 screenSize, float time) {
-    const render::CanvasFit fit = render::CanvasFit::forScreen(screenSize);
+    const CanvasFit fit = CanvasFit::forScreen(screenSize);
     for (const MouseEvent& e : mouse_) {
         switch (e.kind) {
             case MouseEvent::Down:
-                pressedControl_ = render::controlAt(scene, fit.toCanvas(e.position));
+                pressedControl_ = controlAt(scene, fit.toCanvas(e.position));
                 gestures.pointerDown(kMousePointerId, e.position, time);
                 break;
             case MouseEvent::Move: gestures.pointerMove(kMousePointerId, e.position, time); break;
             case MouseEvent::Up: {
                 // Sliding off a control before letting go lets it be, as on a phone.
-                const SceneObject released = render::controlAt(scene, fit.toCanvas(e.position));
+                const SceneObject released = controlAt(scene, fit.toCanvas(e.position));
                 if (pressedControl_ && released == pressedControl_) clicks_.push_back(released);
                 pressedControl_ = {};
                 gestures.pointerUp(kMousePointerId, e.position, time);
@@ -62,7 +62,7 @@ void WindowEvents::feed(const Scene& scene, GestureService& gestures, Vec2 scree
 
 void WindowEvents::deliver(Scene& scene) {
     // By index: a click may switch on a window whose control is tapped next.
-    for (std::size_t i = 0; i < clicks_.size(); ++i) render::clickObject(clicks_[i]);
+    for (std::size_t i = 0; i < clicks_.size(); ++i) clickObject(clicks_[i]);
     clicks_.clear();
     if (std::exchange(pausePressed_, false)) clickControl(scene, kPauseControl);
     if (std::exchange(focusLost_, false)) {

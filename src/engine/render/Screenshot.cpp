@@ -64,12 +64,12 @@ bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, in
     return true;
 }
 
-std::string screenshotFileName(std::time_t when) {
+std::string screenshotFileName(std::time_t when, const std::string& product) {
     std::tm local{};
     localtime_r(&when, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "swiperun-%Y%m%d-%H%M%S.png", &local);
-    return name;
+    char moment[32];
+    std::strftime(moment, sizeof moment, "-%Y%m%d-%H%M%S.png", &local);
+    return product + moment;
 }
 
 }  // namespace engine::render

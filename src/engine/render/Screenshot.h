@@ -15,7 +15,7 @@ namespace engine::render {
 bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height,
               std::string& error, bool keepAlpha = false);
 
-// "swiperun-YYYYMMDD-HHMMSS.png" for a moment in local time.
-std::string screenshotFileName(std::time_t when);
+// "PRODUCT-YYYYMMDD-HHMMSS.png" for a moment in local time.
+std::string screenshotFileName(std::time_t when, const std::string& product);
 
 }  // namespace engine::render

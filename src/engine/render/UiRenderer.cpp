@@ -1,7 +1,7 @@
 #include "engine/render/UiRenderer.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/KeyboardFocus.h"
+#include "engine/ui/KeyboardFocus.h"
 
 #include <algorithm>
 #include <cmath>

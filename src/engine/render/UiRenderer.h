@@ -10,7 +10,7 @@
 // view included, so the caller clears to its colour instead.
 #pragma once
 
-#include "engine/render/Canvas.h"
+#include "engine/ui/Canvas.h"
 #include "engine/render/FrameProfiler.h"
 #include "engine/render/Icons.h"
 #include "engine/render/Shaders.h"

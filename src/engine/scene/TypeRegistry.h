@@ -3,6 +3,7 @@
 // inside a copy at the copy.
 #pragma once
 
+#include "engine/core/DataError.h"
 #include "engine/core/Text.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
@@ -25,23 +26,6 @@
 
 namespace engine {
 
-// A fault in a data file: which file, where in it (a JSON pointer such as
-// "/objects/2/behaviours/0/speed") and what was expected there. The message
-// is safe to print: data text in it cannot carry terminal controls.
-class DataError : public std::runtime_error {
-public:
-    DataError(std::string file, std::string path, std::string expected)
-        : std::runtime_error(safeForMessage(file + ": " + (path.empty() ? "/" : path) + ": expected " + expected)),
-          file_(std::move(file)), path_(std::move(path)), expected_(std::move(expected)) {}
-    const std::string& file() const { return file_; }
-    const std::string& path() const { return path_; }
-    const std::string& expected() const { return expected_; }
-
-private:
-    std::string file_;
-    std::string path_;
-    std::string expected_;
-};
 
 // What a field reader needs from the loader: where it is, how to fail, and
 // how to resolve references once every object of the file exists.

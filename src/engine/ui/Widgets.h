@@ -52,7 +52,7 @@ public:
 };
 
 // A tap area that calls its bindings when clicked. A focusable one can also
-// take the keyboard focus (render/KeyboardFocus.h).
+// take the keyboard focus (ui/KeyboardFocus.h).
 class Button : public BehaviourOf<Button> {
 public:
     Vec2 hitSize{160.0f, 80.0f};

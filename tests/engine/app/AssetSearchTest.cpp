@@ -34,6 +34,8 @@ protected:
 
     AssetSearch search() const {
         AssetSearch s;
+        s.product = "swiperun";
+        s.variable = "SWIPERUN_ASSETS";
         s.executable = root / "prefix" / "bin" / "swiperun";
         s.besideProgram = "../share/swiperun";
         s.builtIn = source();

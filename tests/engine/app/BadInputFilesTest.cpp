@@ -3,6 +3,7 @@
 // a message and code 2 (the save: carries on without harming it). Each case
 // runs in a child process that is killed if it hangs, so a hang fails the
 // case instead of stopping the tests.
+#include "TestProduct.h"
 #include "engine/app/App.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/data/SceneLoader.h"
@@ -195,7 +196,7 @@ TEST_F(BadInputFilesTest, EachKindOfFileRefusesWhatIsNoRegularFileOfSensibleSize
             }
             const Outcome outcome = runInChild([&] {
                 engine::data::setAssetRoot(assets);
-                return engine::app::runProgram(args, scene.string(), {});
+                return engine::app::runProgram(args, testProduct(), scene.string(), kTestDrivers);
             });
             EXPECT_FALSE(outcome.hung) << "the run hung";
             EXPECT_EQ(outcome.exitCode, 2);

@@ -448,11 +448,11 @@ TEST_F(SettingsStoreTest, DefaultDirectoryFollowsTheDataHome) {
 
     setenv("HOME", "/home/player", 1);
     setenv("XDG_DATA_HOME", "/data/xdg", 1);
-    EXPECT_EQ(SettingsStore::defaultDirectory(), fs::path("/data/xdg/swiperun"));
+    EXPECT_EQ(SettingsStore::defaultDirectory("swiperun"), fs::path("/data/xdg/swiperun"));
     setenv("XDG_DATA_HOME", "relative/xdg", 1);
-    EXPECT_EQ(SettingsStore::defaultDirectory(), fs::path("/home/player/.local/share/swiperun"));
+    EXPECT_EQ(SettingsStore::defaultDirectory("swiperun"), fs::path("/home/player/.local/share/swiperun"));
     unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(SettingsStore::defaultDirectory(), fs::path("/home/player/.local/share/swiperun"));
+    EXPECT_EQ(SettingsStore::defaultDirectory("swiperun"), fs::path("/home/player/.local/share/swiperun"));
 
     if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
     if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");

@@ -1,6 +1,6 @@
 #include "engine/input/KeyboardInput.h"
 #include "engine/input/WindowEvents.h"
-#include "engine/render/KeyboardFocus.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Widgets.h"
 #include "ClickLog.h"
 
@@ -11,8 +11,6 @@
 
 using namespace engine;
 using namespace engine::input;
-using render::FocusStep;
-using render::KeyboardFocus;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "engine/physics/Physics.h"
-#include "engine/render/KeyboardFocus.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/ui/Widgets.h"
 
@@ -403,8 +403,8 @@ TEST_F(DrawingTest, FocusedControlHasARingAroundItsHitAreaAndOthersNone) {
     addButton("Lower", {0.0f, -200.0f});
     draw();
     EXPECT_TRUE(isBlack(atCanvas(0.0f, -200.0f + 50.0f + 8.0f))) << "no ring before a key asks for the focus";
-    scene.extension<render::KeyboardFocus>().move(render::FocusStep::Down);
-    scene.extension<render::KeyboardFocus>().move(render::FocusStep::Down);
+    scene.extension<KeyboardFocus>().move(FocusStep::Down);
+    scene.extension<KeyboardFocus>().move(FocusStep::Down);
     draw();
     const auto lit = [](Pixel p) { return p.r > 150 && p.g > 120; };
     // The ring's bars lie 6 to 11 canvas pixels outside the hit area.

@@ -50,7 +50,7 @@ TEST(ScreenshotTest, FileNamesSortByTime) {
     moment.tm_min = 5;
     moment.tm_sec = 3;
     moment.tm_isdst = -1;
-    EXPECT_EQ(screenshotFileName(std::mktime(&moment)), "swiperun-20250307-090503.png");
+    EXPECT_EQ(screenshotFileName(std::mktime(&moment), "swiperun"), "swiperun-20250307-090503.png");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/app/WebRun.h"
+#include "platform/web/WebRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
+#include "TestProduct.h"
 #include "engine/EngineTypes.h"
 #include "engine/app/App.h"
 #include "engine/app/Options.h"
-#include "engine/app/WindowedRun.h"
+#include "engine/app/RunSession.h"
 #include "engine/render/OffscreenContext.h"
 #include "engine/scene/TypeRegistry.h"
 
@@ -81,7 +82,7 @@ protected:
     int run(std::vector<std::string> extra, const ProgramHooks& hooks = {}) {
         std::vector<std::string> args{"--headless", "--scene", scene, "--save-dir", (dir / "save").string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        return runProgram(args, scene, hooks);
+        return runProgram(args, testProduct(), scene, kTestDrivers, hooks);
     }
 
     std::filesystem::path dir;

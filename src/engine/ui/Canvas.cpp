@@ -1,11 +1,11 @@
-#include "engine/render/Canvas.h"
+#include "engine/ui/Canvas.h"
 
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace engine::render {
+namespace engine {
 
 CanvasFit CanvasFit::forScreen(Vec2 screenSize) {
     CanvasFit fit;
@@ -74,4 +74,4 @@ bool clickObject(SceneObject control) {
     return false;
 }
 
-}  // namespace engine::render
+}  // namespace engine

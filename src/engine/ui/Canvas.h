@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace engine::render {
+namespace engine {
 
 struct CanvasFit {
     static constexpr float kWidth = 640.0f;
@@ -38,4 +38,4 @@ SceneObject controlAt(const Scene& scene, Vec2 canvasPoint);
 // it has none or is no longer active.
 bool clickObject(SceneObject control);
 
-}  // namespace engine::render
+}  // namespace engine

@@ -1,6 +1,6 @@
-#include "engine/input/WebInput.h"
+#include "platform/web/WebInput.h"
 
-#include "engine/render/Canvas.h"
+#include "engine/ui/Canvas.h"
 
 #include <cmath>
 #include <utility>
@@ -238,12 +238,12 @@ void WebInput::feed(Scene& scene, float time, float seconds) {
         fingersFed_ = 0;
         pressedControl_ = {};
     }
-    const render::CanvasFit fit = render::CanvasFit::forScreen(screen);
+    const CanvasFit fit = CanvasFit::forScreen(screen);
     for (const TouchEvent& e : touchEvents_) {
         switch (e.kind) {
             case TouchEvent::Start:
                 if (fingersFed_ == 0) {
-                    pressedControl_ = render::controlAt(scene, fit.toCanvas(e.position));
+                    pressedControl_ = controlAt(scene, fit.toCanvas(e.position));
                     tapSpoilt_ = false;
                 } else {
                     tapSpoilt_ = true;
@@ -256,7 +256,7 @@ void WebInput::feed(Scene& scene, float time, float seconds) {
                 --fingersFed_;
                 if (fingersFed_ == 0) {
                     // Sliding off a control before lifting lets it be.
-                    const SceneObject released = render::controlAt(scene, fit.toCanvas(e.position));
+                    const SceneObject released = controlAt(scene, fit.toCanvas(e.position));
                     if (!tapSpoilt_ && pressedControl_ && released == pressedControl_) clicks_.push_back(released);
                     pressedControl_ = {};
                 }
@@ -277,7 +277,7 @@ void WebInput::feed(Scene& scene, float time, float seconds) {
 
 void WebInput::deliver(Scene& scene) {
     // By index: a click may switch on a window whose control is tapped next.
-    for (std::size_t i = 0; i < clicks_.size(); ++i) render::clickObject(clicks_[i]);
+    for (std::size_t i = 0; i < clicks_.size(); ++i) clickObject(clicks_[i]);
     clicks_.clear();
     // Before a lost focus, which switches the pause on: a pause key of the
     // same frame must not switch it straight off again.

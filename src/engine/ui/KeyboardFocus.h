@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace engine::render {
+namespace engine {
 
 enum class FocusStep { Left, Right, Up, Down, Next, Previous };
 
@@ -52,4 +52,4 @@ std::vector<SceneObject> focusableControls(const Scene& scene);
 // The hit area of the object's Button or ToggleButton (0 by 0 without one).
 Vec2 controlHitSize(SceneObject control);
 
-}  // namespace engine::render
+}  // namespace engine

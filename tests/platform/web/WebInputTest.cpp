@@ -1,6 +1,6 @@
-#include "engine/input/WebInput.h"
+#include "platform/web/WebInput.h"
 #include "engine/ui/Widgets.h"
-#include "ClickLog.h"
+#include "engine/input/ClickLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,18 @@
-#include "engine/app/WindowedRun.h"
+#include "platform/desktop/WindowedRun.h"
 
-#include "engine/app/Frame.h"
-#include "engine/app/GlfwWindow.h"
 #include "engine/app/SaveNotice.h"
 #include "engine/app/SoundOutput.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Time.h"
-#include "engine/data/SceneLoader.h"
-#include "engine/input/GlfwInput.h"
 #include "engine/render/Cursor.h"
 #include "engine/render/FrameTarget.h"
 #include "engine/render/GlDriver.h"
 #include "engine/render/Icons.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "platform/desktop/GlfwInput.h"
+#include "platform/glfw/GlfwWindow.h"
 
 #include <GLFW/glfw3.h>
 
@@ -25,7 +22,10 @@
 #include <ctime>
 #include <filesystem>
 
-namespace engine::app {
+namespace platform {
+
+using namespace engine;
+using namespace engine::app;
 
 namespace {
 
@@ -36,11 +36,12 @@ std::string& glfwFailure() {
 
 void rememberGlfwError(int, const char* description) { glfwFailure() = description ? description : ""; }
 
-int noWindow(const std::string& what) {
+int noWindow(const RunSession& session, const std::string& what) {
+    const char* name = session.product().name.c_str();
     std::fprintf(stderr,
-                 "swiperun: %s%s%s\nswiperun: no display to play on; run it without a window with --headless "
+                 "%s: %s%s%s\n%s: no display to play on; run it without a window with --headless "
                  "(see --help)\n",
-                 what.c_str(), glfwFailure().empty() ? "" : ": ", glfwFailure().c_str());
+                 name, what.c_str(), glfwFailure().empty() ? "" : ": ", glfwFailure().c_str(), name);
     return 2;
 }
 
@@ -97,6 +98,8 @@ private:
 
 class FullScreen {
 public:
+    explicit FullScreen(ScreenSize window) : width_(window.width), height_(window.height) {}
+
     void toggle(GLFWwindow* window) {
         if (glfwGetWindowMonitor(window)) {
             glfwSetWindowMonitor(window, nullptr, x_, y_, width_, height_, 0);
@@ -111,20 +114,20 @@ public:
     }
 
 private:
-    int x_ = 0, y_ = 0, width_ = kWindowWidth, height_ = kWindowHeight;
+    int x_ = 0, y_ = 0, width_, height_;
 };
 
-bool savePicture(const std::string& path, int width, int height) {
+bool savePicture(const RunSession& session, const std::string& path, int width, int height) {
     std::string error;
     if (render::writePng(path, render::readFramebuffer(width, height), width, height, error)) return true;
-    std::fprintf(stderr, "swiperun: %s\n", error.c_str());
+    session.fail(error);
     return false;
 }
 
 // A fresh name in the current folder, so that two pictures in one second
 // both survive.
-std::string freshScreenshotName() {
-    const std::string base = render::screenshotFileName(std::time(nullptr));
+std::string freshScreenshotName(const std::string& product) {
+    const std::string base = render::screenshotFileName(std::time(nullptr), product);
     std::string name = base;
     for (int n = 2; std::filesystem::exists(name) && n < 100; ++n)
         name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
@@ -133,18 +136,17 @@ std::string freshScreenshotName() {
 
 }  // namespace
 
-float frameSeconds(double elapsed) {
-    if (!std::isfinite(elapsed) || elapsed < 0.0) return 0.0f;
-    return static_cast<float>(std::min(elapsed, static_cast<double>(kMaxFrameSeconds)));
-}
-
-int runWindowed(const Options& options, const std::string& defaultScene, const ProgramHooks& programHooks) {
+int runWindowed(const RunSetup& setup) {
+    RunSession session(setup);
+    const Options& options = session.options();
+    const ProductIdentity& product = session.product();
     // A window plays to a person: its input is the person's and its frames are not traced.
     if (!options.trace.empty() || !options.script.empty())
-        std::fprintf(stderr, "swiperun: --trace and --script apply to headless runs; ignored in a window\n");
+        std::fprintf(stderr, "%s: --trace and --script apply to headless runs; ignored in a window\n",
+                     product.name.c_str());
     glfwFailure().clear();
     glfwSetErrorCallback(rememberGlfwError);
-    if (!glfwInit()) return noWindow("the window system cannot be reached");
+    if (!glfwInit()) return noWindow(session, "the window system cannot be reached");
     GlfwLibrary library;
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -156,11 +158,12 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     glfwWindowHint(GLFW_SAMPLES, 0);
     // The class the menu entry names (StartupWMClass), so the dock puts the
     // window under the game's icon.
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, "swiperun");
-    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "swiperun");
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, product.name.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, product.name.c_str());
+    const ScreenSize size = product.screen;
     GlfwWindow window;
-    window.handle = glfwCreateWindow(kWindowWidth, kWindowHeight, "Swipe Runner", nullptr, nullptr);
-    if (!window.handle) return noWindow("no window with OpenGL 3.3 can be opened");
+    window.handle = glfwCreateWindow(size.width, size.height, product.title.c_str(), nullptr, nullptr);
+    if (!window.handle) return noWindow(session, "no window with OpenGL 3.3 can be opened");
     glfwMakeContextCurrent(window.handle);
     render::keepGlDriversLoaded();
     glfwSwapInterval(1);
@@ -168,37 +171,22 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
 
     SoundOutput sound;
 
-    if (options.seed) seedRandom(*options.seed);
-    time::reset();
-    SettingsStore::instance().open(options.saveDir.empty() ? SettingsStore::defaultDirectory()
-                                                           : std::filesystem::path(options.saveDir));
-    Scene scene;
-    data::loadScene(scene, options.scene.empty() ? defaultScene : options.scene);
-    if (programHooks.sceneLoaded) programHooks.sceneLoaded(scene);
+    session.start(session.userSaveDirectory());
+    Scene& scene = session.scene();
 
     render::Renderer renderer(render::GlApi::Desktop);
     input::GlfwInput input(window.handle);
     PointerImage pointer;
-    FullScreen fullScreen;
+    FullScreen fullScreen(size);
     SaveNotice saveNotice;
 
     int failures = 0;
-    double last = glfwGetTime();
-    // Made once: building them every frame would allocate in every frame.
-    long frame = 0;
-    FrameHooks hooks;
-    hooks.input = [&] {
-        input.feed(scene, time::realNow(), time::unscaledDelta());
-        if (programHooks.input) programHooks.input(scene, frame);
-    };
-    hooks.deliver = [&] { input.deliver(scene); };
-    for (; !glfwWindowShouldClose(window.handle) && !device::quitRequested(); ++frame) {
-        if (options.frames && frame >= *options.frames) break;
+    session.setDevices({[&] { input.feed(scene, time::realNow(), time::unscaledDelta()); },
+                        [&] { input.deliver(scene); }});
+    for (; !glfwWindowShouldClose(window.handle) && !device::quitRequested(); session.advance()) {
+        if (session.framesDone()) break;
         glfwPollEvents();
-        const double now = glfwGetTime();
-        const float seconds = frame == 0 ? 1.0f / 60.0f : frameSeconds(now - last);
-        last = now;
-        runFrame(scene, seconds, hooks);
+        session.step(session.realFrameSeconds(glfwGetTime()));
         saveNotice.update(scene, SettingsStore::instance(), time::realNow());
 
         if (input.takeFullscreenToggle()) fullScreen.toggle(window.handle);
@@ -208,13 +196,15 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
         if (width > 0 && height > 0) {  // a minimised window has no pixels
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             renderer.drawFrame(scene, width, height);
-            for (const ScreenshotRequest& request : options.screenshots)
-                if (request.frame == frame && !savePicture(request.path, width, height)) ++failures;
+            session.takeScreenshots([&](const ScreenshotRequest& request) {
+                if (!savePicture(session, request.path, width, height)) ++failures;
+                return true;
+            });
             if (input.takeScreenshotRequest()) {
-                const std::string name = freshScreenshotName();
-                if (savePicture(name, width, height)) {
+                const std::string name = freshScreenshotName(product.name);
+                if (savePicture(session, name, width, height)) {
                     log::info("screenshot saved: " + name);
-                    std::printf("swiperun: screenshot saved to %s\n", name.c_str());
+                    std::printf("%s: screenshot saved to %s\n", product.name.c_str(), name.c_str());
                 }
             }
         }
@@ -223,4 +213,4 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     return failures == 0 ? 0 : 2;
 }
 
-}  // namespace engine::app
+}  // namespace platform

@@ -1,13 +1,13 @@
-#include "engine/render/KeyboardFocus.h"
+#include "engine/ui/KeyboardFocus.h"
 
-#include "engine/render/Canvas.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace engine::render {
+namespace engine {
 
 namespace {
 
@@ -90,4 +90,4 @@ bool KeyboardFocus::press() {
     return takeUp(justTaken) && clickObject(focused_);
 }
 
-}  // namespace engine::render
+}  // namespace engine

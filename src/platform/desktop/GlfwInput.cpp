@@ -1,4 +1,4 @@
-#include "engine/input/GlfwInput.h"
+#include "platform/desktop/GlfwInput.h"
 
 #include <GLFW/glfw3.h>
 

@@ -1,10 +1,11 @@
-// The game in a browser page. In the browser build runWindowed (declared in
-// WindowedRun.h) is the page's: the canvas stands for the window, the
-// browser's frame callback for the loop, the page's touches, keys and motion
-// sensor for the devices, and the records live in the browser's storage.
-// What is here besides is the part of it that needs no browser.
+// The game in a browser page: runInPage is the browser build's driver for a
+// run with a window. The canvas stands for the window, the browser's frame
+// callback for the loop, the page's touches, keys and motion sensor for the
+// devices, and the records live in the browser's storage. What is here
+// besides is the part of it that needs no browser.
 #pragma once
 
+#include "engine/app/RunSession.h"
 #include "engine/core/SettingsStore.h"
 
 #include <map>
@@ -45,3 +46,10 @@ private:
 };
 
 }  // namespace engine::app
+
+namespace platform {
+
+// Starts the page's frames and returns into the browser (emscripten builds only).
+int runInPage(const engine::app::RunSetup& setup);
+
+}  // namespace platform

@@ -1,20 +1,16 @@
-#include "engine/app/WebRun.h"
+#include "platform/web/WebRun.h"
 
 #include <algorithm>
 #include <cmath>
 
 #ifdef __EMSCRIPTEN__
-#include "engine/app/Frame.h"
-#include "engine/app/GlfwWindow.h"
+#include "engine/app/RunSession.h"
 #include "engine/app/SoundOutput.h"
-#include "engine/app/TraceWriter.h"
-#include "engine/app/WindowedRun.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/data/SceneLoader.h"
-#include "engine/input/WebInput.h"
 #include "engine/render/Renderer.h"
+#include "platform/glfw/GlfwWindow.h"
+#include "platform/web/WebInput.h"
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
@@ -25,6 +21,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #endif
 
 namespace engine::app {
@@ -44,7 +41,14 @@ bool SaveMirror::changed(const SettingsStore& store) {
     return true;
 }
 
+}  // namespace engine::app
+
 #ifdef __EMSCRIPTEN__
+
+namespace platform {
+
+using namespace engine;
+using namespace engine::app;
 
 namespace {
 
@@ -52,7 +56,7 @@ constexpr const char* kCanvas = "#canvas";
 
 long framesShown = 0;
 
-// Everything the page's frames use. It outlives runWindowed, which returns
+// Everything the page's frames use. It outlives runInPage, which returns
 // into the browser before the first frame, and lives until the frames stop.
 // Made in the order declared and released in reverse: the renderer's GL
 // objects while the context still exists, the window before the library.
@@ -60,21 +64,15 @@ struct WebGame {
     GlfwLibrary library;
     GlfwWindow window;
     std::optional<SoundOutput> sound;
-    Options options;
-    ProgramHooks programHooks;
-    Scene scene;
+    std::unique_ptr<RunSession> session;
     std::unique_ptr<render::Renderer> renderer;
     input::WebInput input;
-    std::unique_ptr<TraceWriter> trace;
     std::unique_ptr<SaveMirror> saves;
-    FrameHooks hooks;
     CanvasPixels pixels{0, 0};
-    long frame = 0;
-    double last = 0.0;
 };
 
-void showFailure(const std::string& message) {
-    std::fprintf(stderr, "swiperun: %s\n", message.c_str());
+void showFailure(const std::string& product, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", product.c_str(), message.c_str());
     EM_ASM({ if (Module['swiperunFailed']) Module['swiperunFailed'](UTF8ToString($0)); }, message.c_str());
 }
 
@@ -114,86 +112,70 @@ void stop(WebGame* game, const std::string& why) {
 
 void runPageFrame(void* data) {
     WebGame& game = *static_cast<WebGame*>(data);
+    RunSession& session = *game.session;
     try {
-        if ((game.options.frames && game.frame >= *game.options.frames) || device::quitRequested()) {
+        if (session.framesDone() || device::quitRequested()) {
             stop(&game, device::quitRequested() ? "quit" : "frames");
             return;
         }
         fitCanvas(game);
-        const double now = emscripten_get_now() / 1000.0;
-        const float seconds = game.frame == 0 ? 1.0f / 60.0f : frameSeconds(now - game.last);
-        game.last = now;
-        runFrame(game.scene, seconds, game.hooks);
-        if (game.trace) game.trace->writeFrame(game.frame, game.scene);
+        session.step(session.realFrameSeconds(emscripten_get_now() / 1000.0));
         // Only a commit that wrote is copied to the browser's storage.
         if (game.saves->changed(SettingsStore::instance()))
             EM_ASM({ if (Module['swiperunPersist']) Module['swiperunPersist'](); });
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        game.renderer->drawFrame(game.scene, game.pixels.width, game.pixels.height);
-        if (game.frame == 0) EM_ASM({ if (Module['swiperunFirstFrame']) Module['swiperunFirstFrame'](); });
-        ++game.frame;
-        framesShown = game.frame;
+        game.renderer->drawFrame(session.scene(), game.pixels.width, game.pixels.height);
+        if (session.frame() == 0) EM_ASM({ if (Module['swiperunFirstFrame']) Module['swiperunFirstFrame'](); });
+        session.advance();
+        framesShown = session.frame();
     } catch (const std::exception& e) {
-        showFailure(std::string("the game stopped: ") + e.what());
+        showFailure(session.product().name, std::string("the game stopped: ") + e.what());
         stop(&game, "failure");
     }
 }
 
 }  // namespace
 
-float frameSeconds(double elapsed) {
-    if (!std::isfinite(elapsed) || elapsed < 0.0) return 0.0f;
-    return static_cast<float>(std::min(elapsed, static_cast<double>(kMaxFrameSeconds)));
-}
-
-int runWindowed(const Options& options, const std::string& defaultScene, const ProgramHooks& programHooks) {
+int runInPage(const RunSetup& setup) {
     if (!glfwInit()) {
-        showFailure("this browser cannot show the game");
+        showFailure(setup.product.name, "this browser cannot show the game");
         return 2;
     }
     // Owns GLFW from here on: a failure or an exception before the frames
     // start releases all that was made so far.
     auto game = std::make_unique<WebGame>();
+    game->session = std::make_unique<RunSession>(setup);
+    RunSession& session = *game->session;
+    const ProductIdentity& product = session.product();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_SAMPLES, 4);
-    double cssWidth = kWindowWidth, cssHeight = kWindowHeight;
+    double cssWidth = product.screen.width, cssHeight = product.screen.height;
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
     game->window.handle = glfwCreateWindow(std::max(1, static_cast<int>(cssWidth)),
-                                           std::max(1, static_cast<int>(cssHeight)), "Swipe Runner", nullptr, nullptr);
+                                           std::max(1, static_cast<int>(cssHeight)), product.title.c_str(), nullptr,
+                                           nullptr);
     if (!game->window.handle) {
-        showFailure("this browser offers no WebGL 2, which the game draws with");
+        showFailure(product.name, "this browser offers no WebGL 2, which the game draws with");
         return 2;
     }
     glfwMakeContextCurrent(game->window.handle);
 
-    game->options = options;
-    game->programHooks = programHooks;
-
     // The browser lets sound start only after the player's first touch; the
     // OpenAL of the page resumes by itself then.
     game->sound.emplace();
-    if (options.seed) seedRandom(*options.seed);
-    time::reset();
-    SettingsStore::instance().open(options.saveDir.empty() ? std::filesystem::path(kWebSaveDirectory)
-                                                           : std::filesystem::path(options.saveDir));
+    session.start(kWebSaveDirectory);
     game->saves = std::make_unique<SaveMirror>(SettingsStore::instance());
-    data::loadScene(game->scene, options.scene.empty() ? defaultScene : options.scene);
-    if (game->programHooks.sceneLoaded) game->programHooks.sceneLoaded(game->scene);
 
     game->renderer = std::make_unique<render::Renderer>(render::GlApi::Es);
     game->input.attach(kCanvas);
-    if (options.trace == "-") game->trace = std::make_unique<TraceWriter>(std::cout);
-    else if (!options.trace.empty()) log::warn("the page writes its trace only to the console (--trace -)");
+    if (session.options().trace == "-") session.traceTo(std::cout);
+    else if (!session.options().trace.empty()) log::warn("the page writes its trace only to the console (--trace -)");
 
     WebGame* page = game.get();
-    game->hooks.input = [page] {
-        page->input.feed(page->scene, time::realNow(), time::unscaledDelta());
-        if (page->programHooks.input) page->programHooks.input(page->scene, page->frame);
-    };
-    game->hooks.deliver = [page] { page->input.deliver(page->scene); };
-    game->last = emscripten_get_now() / 1000.0;
+    session.setDevices({[page] { page->input.feed(page->session->scene(), time::realNow(), time::unscaledDelta()); },
+                        [page] { page->input.deliver(page->session->scene()); }});
     // The frames own the game from here; stop() releases it. The call does
     // not return: the browser unwinds this stack without running its
     // destructors, so nothing here may still own anything.
@@ -201,11 +183,8 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     return 0;
 }
 
-#endif
+}  // namespace platform
 
-}  // namespace engine::app
-
-#ifdef __EMSCRIPTEN__
 // Frames drawn so far, for the page's scripts.
-extern "C" EMSCRIPTEN_KEEPALIVE long swiperun_frames() { return engine::app::framesShown; }
+extern "C" EMSCRIPTEN_KEEPALIVE long swiperun_frames() { return platform::framesShown; }
 #endif

@@ -1,4 +1,4 @@
-#include "engine/render/Canvas.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <vector>
 
 using namespace engine;
-using namespace engine::render;
 
 namespace {
 

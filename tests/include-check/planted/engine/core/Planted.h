@@ -1,0 +1,3 @@
+// core reaching up into the scene.
+#pragma once
+#include "engine/scene/Scene.h"

@@ -1,0 +1,3 @@
+// the game picking a driver of its own.
+#pragma once
+#include "platform/desktop/WindowedRun.h"
