@@ -2,6 +2,8 @@
 // scene, read back from the trace.
 #include "scenarios/HeadlessRun.h"
 
+#include "engine/render/OffscreenContext.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -231,6 +233,29 @@ TEST(AutoplayTest, BadFlagsAreRefused) {
         EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
         EXPECT_NE(run.errorOutput.find("--autoplay"), std::string::npos) << "the usage lists the flags";
     }
+}
+
+// Whether a frame is drawn never changes the run: pictures taken off-screen
+// all through an endless game with accidents leave its trace as it was.
+TEST(AutoplayTest, PicturesTakenDuringARunLeaveItsTraceAsItWas) {
+    std::string whyNot;
+    if (!engine::render::OffscreenContext::create(whyNot)) GTEST_SKIP() << "no EGL display: " << whyNot;
+    const long frames = 2400;
+    const std::vector<std::string> play{"--mode", "infinite", "--mistakes", "0.3"};
+    const HeadlessRun undrawn = autoplay(everyStageOpen(), frames, play, "3");
+    std::vector<std::string> withPictures = play;
+    const std::filesystem::path pictures = freshSaveDir();
+    for (long f = 200; f < frames; f += 200) {
+        withPictures.push_back("--screenshot");
+        withPictures.push_back(std::to_string(f) + ":" + (pictures / (std::to_string(f) + ".png")).string());
+    }
+    const HeadlessRun drawn = autoplay(everyStageOpen(), frames, withPictures, "3");
+    ASSERT_EQ(undrawn.exitCode, 0) << undrawn.errorOutput;
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.errorOutput;
+    ASSERT_EQ(drawn.frames.size(), undrawn.frames.size());
+    ASSERT_FALSE(entries(undrawn, "HITWALL1").empty()) << "the run is meant to hold an accident";
+    for (std::size_t f = 0; f < drawn.frames.size(); ++f)
+        ASSERT_EQ(drawn.frames[f], undrawn.frames[f]) << "the runs part at frame " << f;
 }
 
 }  // namespace

@@ -45,12 +45,13 @@ bool shadowGround(Scene& scene, SceneObject caster, Vec3 from, Vec3& ground) {
     auto* physics = scene.findExtension<PhysicsWorld>();
     if (!physics) return false;
     // The sweep ignores what it starts in; whatever else of the caster's own
-    // body lies below is passed through as well.
+    // body lies below is passed through as well. Read-only, so that drawing a
+    // frame or not never changes the run.
     const SceneObject body = bodyOf(caster);
     Vec3 origin = from;
     SweepHit hit;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (!physics->sphereCast(origin, 0.05f, {0.0f, -1.0f, 0.0f}, 40.0f, kDefaultLayers, hit)) return false;
+        if (!physics->sphereCastReadOnly(origin, 0.05f, {0.0f, -1.0f, 0.0f}, 40.0f, kDefaultLayers, hit)) return false;
         const bool own = hit.collider && isWithin(hit.collider->object(), body);
         if (!own) {
             ground = hit.point;

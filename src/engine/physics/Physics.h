@@ -91,7 +91,8 @@ constexpr std::uint32_t kDefaultLayers = ~(1u << 2);  // all but "Ignore Raycast
 // Where the shadow of `caster` falls, for the renderer to read: straight down
 // from `from`, the first solid collider on the default layers that is not part
 // of the caster's own body (its nearest object up the tree with a rigid body,
-// else the caster alone). False when nothing is there, or the scene has no
+// else the caster alone), as the world stood at the last step: asking changes
+// nothing in the simulation. False when nothing is there, or the scene has no
 // physics world yet (none is made for asking).
 bool shadowGround(Scene& scene, SceneObject caster, Vec3 from, Vec3& ground);
 }  // namespace physics

@@ -207,6 +207,11 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float m
     return impl_->sweeps.sphereCast(origin, radius, direction, maxDistance, layerMask, hit);
 }
 
+bool PhysicsWorld::sphereCastReadOnly(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                      std::uint32_t layerMask, SweepHit& hit) {
+    return impl_->sweeps.sphereCastReadOnly(origin, radius, direction, maxDistance, layerMask, hit);
+}
+
 bool PhysicsWorld::capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
                                std::uint32_t layerMask, SweepHit& hit) {
     return impl_->sweeps.capsuleCast(point1, point2, radius, direction, maxDistance, layerMask, hit);

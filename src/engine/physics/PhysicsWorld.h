@@ -59,6 +59,10 @@ public:
                     SweepHit& hit);
     bool capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
                      std::uint32_t layerMask, SweepHit& hit);
+    // Leaves Bullet untouched: sees the world as the last step (or a sweep
+    // above) left it, not what moved since.
+    bool sphereCastReadOnly(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                            SweepHit& hit);
 
     // Where a collider sits in the world's tables, -1 outside.
     static int slotOf(const Collider& collider) { return collider.slot_.index; }

@@ -54,9 +54,19 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 
 bool Sweeps::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
                         SweepHit& hit) {
+    return sphereSweep(origin, radius, direction, maxDistance, layerMask, hit, true);
+}
+
+bool Sweeps::sphereCastReadOnly(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                std::uint32_t layerMask, SweepHit& hit) {
+    return sphereSweep(origin, radius, direction, maxDistance, layerMask, hit, false);
+}
+
+bool Sweeps::sphereSweep(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                         SweepHit& hit, bool syncFirst) {
     const btSphereShape sphere(std::max(radius, kMinExtent));
     return sweep(sphere, btTransform(btQuaternion::getIdentity(), toBt(origin)), direction, maxDistance, layerMask,
-                 hit);
+                 hit, syncFirst);
 }
 
 bool Sweeps::capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
@@ -68,15 +78,16 @@ bool Sweeps::capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction,
     btVector3 up(0.0f, 1.0f, 0.0f);
     btVector3 along = toBt(axis / length);
     const btQuaternion turn = shortestArcQuatNormalize2(up, along);
-    return sweep(capsule, btTransform(turn, toBt((point1 + point2) * 0.5f)), direction, maxDistance, layerMask, hit);
+    return sweep(capsule, btTransform(turn, toBt((point1 + point2) * 0.5f)), direction, maxDistance, layerMask, hit,
+                 true);
 }
 
 bool Sweeps::sweep(const btConvexShape& shape, const btTransform& from, Vec3 direction, float maxDistance,
-                   std::uint32_t layerMask, SweepHit& hit) {
+                   std::uint32_t layerMask, SweepHit& hit, bool syncFirst) {
     const float length = glm::length(direction);
     if (!(length > 1e-6f) || !(maxDistance > 0.0f)) return false;
     maxDistance = std::min(maxDistance, kMaxSweep);
-    sync.syncToBullet();
+    if (syncFirst) sync.syncToBullet();
     btTransform to = from;
     to.setOrigin(from.getOrigin() + toBt(direction / length * maxDistance));
     // A sweep never reports what it starts inside (Bullet alone would

@@ -89,3 +89,57 @@ TEST_F(SweepTest, SweepIgnoresAColliderItStartsInside) {
     ASSERT_TRUE(physics::sphereCast(scene, {0, 0, 10.2f}, 0.1f, {0, 0, -1}, 20.0f, physics::kDefaultLayers, hit));
     EXPECT_EQ(hit.collider->object().name(), "Drone");
 }
+
+namespace {
+
+// A box asleep on a platform that the game sets each frame: it trembles by a
+// hair in the frames between steps and is back at rest for every step. The
+// run is 120 frames a second, so every other frame has no step; `draw` asks
+// where the box's shadow falls after each frame, as the renderer does.
+std::vector<Vec3> boxOnTremblingPlatform(bool draw) {
+    time::reset();
+    Scene scene;
+    SceneObject platform = scene.createObject("Platform");
+    platform.setPosition({0.0f, -0.5f, 0.0f});
+    platform.addBehaviour<Collider>().size = {20.0f, 1.0f, 20.0f};
+    SceneObject box = scene.createObject("Box");
+    box.setPosition({0.0f, 0.5f, 0.0f});
+    box.addBehaviour<Collider>();
+    box.addBehaviour<RigidBody>();
+    for (int i = 0; i < 240; ++i) app::runFrame(scene, 1.0f / 60.0f);  // settled and asleep
+    std::vector<Vec3> path;
+    for (int frame = 1; frame <= 120; ++frame) {
+        platform.setPosition({0.0f, frame % 2 == 1 ? -0.499f : -0.5f, 0.0f});
+        app::runFrame(scene, 1.0f / 120.0f);
+        path.push_back(box.position());
+        Vec3 ground;
+        if (draw) physics::shadowGround(scene, box, box.position(), ground);
+    }
+    time::reset();
+    return path;
+}
+
+}  // namespace
+
+TEST(ShadowGroundTest, AskingLeavesTheSimulationAsItWas) {
+    const std::vector<Vec3> undrawn = boxOnTremblingPlatform(false);
+    const std::vector<Vec3> drawn = boxOnTremblingPlatform(true);
+    ASSERT_EQ(drawn.size(), undrawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_TRUE(drawn[i].x == undrawn[i].x && drawn[i].y == undrawn[i].y && drawn[i].z == undrawn[i].z)
+            << "the box moves apart at frame " << i << ": (" << drawn[i].x << ", " << drawn[i].y << ", "
+            << drawn[i].z << ") drawn, (" << undrawn[i].x << ", " << undrawn[i].y << ", " << undrawn[i].z << ") not";
+}
+
+TEST_F(SweepTest, ShadowFallsOnTheWorldAsTheLastStepLeftIt) {
+    SceneObject caster = scene.createObject("Caster");
+    caster.setPosition({0.0f, 3.0f, 10.0f});
+    Vec3 ground{0.0f};
+    ASSERT_TRUE(physics::shadowGround(scene, caster, caster.position(), ground));
+    EXPECT_NEAR(ground.y, 2.0f, 1e-3f) << "on the wall's top";
+    wall.setPosition({0.0f, 0.0f, 30.0f});
+    ASSERT_TRUE(physics::shadowGround(scene, caster, caster.position(), ground));
+    EXPECT_NEAR(ground.y, 2.0f, 1e-3f) << "until a step takes the move in";
+    run(1);
+    EXPECT_FALSE(physics::shadowGround(scene, caster, caster.position(), ground));
+}
