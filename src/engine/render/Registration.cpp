@@ -158,7 +158,9 @@ void registerRenderTypes() {
         .field("skyTop", &Camera::skyTop)
         .field("skyBottom", &Camera::skyBottom)
         .field("cullingMask", &Camera::cullingMask)
-        .field("depth", &Camera::depth, range(-1000, 1000));
+        .field("depth", &Camera::depth, range(-1000, 1000))
+        .field("focus", &Camera::focus)
+        .field("clearance", &Camera::clearance, range(0, 10));
     types.add<MeshRenderer>("MeshRenderer")
         .field("mesh", &MeshRenderer::mesh)
         .field("material", &MeshRenderer::material)

@@ -43,6 +43,11 @@ public:
     ColorRGBA skyBottom{0.8f, 0.9f, 1.0f, 1.0f};
     LayerMask cullingMask;  // bit i admits layer i
     int depth = 0;          // higher draws later
+    // With a focus and a clearance, the picture is drawn from where what
+    // stands near the eye, or between it and the focus, does not fill it
+    // (render/ViewClearance); the camera's object itself stays put.
+    SceneObject focus;
+    float clearance = 0.0f;  // metres; 0 draws from the object as it is
 
     bool admits(int layer) const { return layer >= 0 && layer < 32 && (cullingMask.bits >> layer) & 1u; }
 };

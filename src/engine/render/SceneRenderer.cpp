@@ -1,6 +1,7 @@
 #include "engine/render/SceneRenderer.h"
 
 #include "engine/physics/Physics.h"
+#include "engine/render/ViewClearance.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -16,6 +17,9 @@ namespace {
 constexpr std::string_view kTint = "_TintColor";
 // Where the per-instance attributes start; 0 to 2 are the mesh's own.
 constexpr GLuint kFirstInstanceAttribute = 3;
+// Renderers smaller than this (pickups, glints) never move a camera's eye:
+// the near plane takes care of them.
+constexpr float kSmallestBlocker = 0.5f;
 
 struct Frustum {
     glm::vec4 planes[6];
@@ -166,6 +170,7 @@ void SceneRenderer::gather(Scene& scene) {
             item.mirrored = glm::determinant(linear) < 0.0f;
             item.translucent = isTranslucent(material);
             item.kind = kindIndex(renderer->object());
+            item.box = worldBox(renderer->mesh, i.model);
             items_.push_back(item);
         } else if (const auto* camera = dynamic_cast<const Camera*>(&b)) {
             cameras_.push_back(camera);
@@ -178,17 +183,39 @@ void SceneRenderer::gather(Scene& scene) {
         if (item.renderer->castShadow) findShadow(scene, item);
 }
 
-void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
-    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(caster.renderer->mesh)];
-    // The caster's box in the world, from its mesh's box.
-    const glm::mat4& model = caster.instance.model;
+WorldBox SceneRenderer::worldBox(MeshShape shape, const glm::mat4& model) const {
+    // The mesh's box carried into the world, grown to stand square there.
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(shape)];
     const Vec3 localCentre = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
     const Vec3 localHalf = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
     const Vec3 centre = Vec3(model * glm::vec4(localCentre, 1.0f));
     const glm::mat3 linear(model);
     const Vec3 half = glm::abs(linear[0]) * localHalf.x + glm::abs(linear[1]) * localHalf.y +
                       glm::abs(linear[2]) * localHalf.z;
-    const float bottom = centre.y - half.y;
+    return {centre - half, centre + half};
+}
+
+Vec3 SceneRenderer::clearedEye(const Camera& camera, Vec3 eye) {
+    const SceneObject focus = camera.focus;
+    if (!focus || !(camera.clearance > 0.0f)) return eye;
+    // What the camera rides on (the runner it follows) never stands in its way.
+    SceneObject own = camera.object();
+    while (own.parent()) own = own.parent();
+    boxes_.clear();
+    for (const Item& item : items_) {
+        if (item.translucent || item.radius < kSmallestBlocker || !camera.admits(item.layer)) continue;
+        SceneObject root = item.renderer->object();
+        while (root.parent()) root = root.parent();
+        if (root == own) continue;
+        boxes_.push_back(item.box);
+    }
+    return clearEye(eye, focus.position(), camera.clearance, boxes_);
+}
+
+void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
+    const Vec3 centre = (caster.box.min + caster.box.max) * 0.5f;
+    const Vec3 half = (caster.box.max - caster.box.min) * 0.5f;
+    const float bottom = caster.box.min.y;
 
     Vec3 ground{0.0f};
     if (!physics::shadowGround(scene, caster.renderer->object(), centre, ground)) return;
@@ -262,9 +289,14 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
                                                                                                : nearClip * 1000.0f;
     const glm::mat4 projection = glm::perspectiveLH_NO(
         glm::radians(fov), static_cast<float>(width) / static_cast<float>(height), nearClip, farClip);
-    const Vec3 eyePosition = eye.position();
-    const glm::mat4 view =
-        glm::mat4_cast(glm::conjugate(eye.rotation())) * glm::translate(glm::mat4(1.0f), -eyePosition);
+    const Vec3 placed = eye.position();
+    const Vec3 eyePosition = clearedEye(camera, placed);
+    // A moved eye turns to its focus again; an eye left in place keeps the
+    // object's own turn.
+    const Quat turn = eyePosition == placed || glm::length(camera.focus.position() - eyePosition) < 1e-4f
+                          ? eye.rotation()
+                          : math::lookRotation(camera.focus.position() - eyePosition);
+    const glm::mat4 view = glm::mat4_cast(glm::conjugate(turn)) * glm::translate(glm::mat4(1.0f), -eyePosition);
     const glm::mat4 viewProj = projection * view;
 
     // A sky is drawn after the opaque objects, only where they left the
@@ -279,7 +311,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     }
 
     const Frustum frustum(viewProj);
-    const Vec3 viewAxis = eye.forward();
+    const Vec3 viewAxis = turn * math::kForward;
     opaque_.clear();
     translucent_.clear();
     for (Item& item : items_) {

@@ -12,6 +12,7 @@
 #include "engine/render/FrameProfiler.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/ViewClearance.h"
 
 #include <array>
 #include <functional>
@@ -87,6 +88,7 @@ private:
         bool translucent = false;
         float depth = 0.0f;  // along the current camera's view
         int kind = 0;        // in kinds_; always 0 outside the timing mode
+        WorldBox box;        // world-aligned, around the mesh
     };
     struct Shadow {
         Instance instance;  // strength as the colour's alpha
@@ -112,6 +114,9 @@ private:
     void drawSky(const Camera& camera, const glm::mat4& viewProj);
     int kindIndex(SceneObject object);
     void findShadow(Scene& scene, const Item& caster);
+    WorldBox worldBox(MeshShape shape, const glm::mat4& model) const;
+    // Where `camera` draws from: its object's place, or nearer its focus.
+    Vec3 clearedEye(const Camera& camera, Vec3 eye);
     void setFrameUniforms(const ShaderProgram& program, const glm::mat4& viewProj, const RenderSettings& settings,
                           Vec3 eye);
 
@@ -125,6 +130,7 @@ private:
     std::size_t instanceCapacity_ = 0;
 
     std::vector<Item> items_;
+    std::vector<WorldBox> boxes_;
     std::vector<Shadow> shadows_;
     std::vector<const Camera*> cameras_;
     std::vector<const Item*> opaque_;

@@ -1,0 +1,82 @@
+#include "engine/render/ViewClearance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine::render {
+
+namespace {
+
+// How fast the eye may rise again once a box it was lowered under lies
+// behind it: two metres up per metre on, steep enough to stay ahead of an
+// eye that is being raised, gentle enough not to jump.
+constexpr float kRiseBehind = 2.0f;
+
+// The highest the eye may be for `box` hanging over the stretch between focus
+// and eye; infinity where the box does not bear on it.
+float heightUnder(const WorldBox& box, Vec3 eye, Vec3 focus, float clearance) {
+    const float limit = box.min.y - clearance;
+    const glm::vec2 from{focus.x, focus.z};
+    const glm::vec2 along = glm::vec2{eye.x, eye.z} - from;
+    const float length = glm::length(along);
+    const glm::vec2 dir = length > 1e-4f ? along / length : glm::vec2{0.0f, 1.0f};
+    const glm::vec2 side{-dir.y, dir.x};
+    float s0 = std::numeric_limits<float>::max(), s1 = -s0, l0 = s0, l1 = -s0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const glm::vec2 p{(corner & 1) ? box.max.x + clearance : box.min.x - clearance,
+                          (corner & 2) ? box.max.z + clearance : box.min.z - clearance};
+        const float s = glm::dot(p - from, dir), l = glm::dot(p - from, side);
+        s0 = std::min(s0, s);
+        s1 = std::max(s1, s);
+        l0 = std::min(l0, l);
+        l1 = std::max(l1, l);
+    }
+    const float far = std::numeric_limits<float>::infinity();
+    if (l0 > 0.0f || l1 < 0.0f || s1 <= 0.0f) return far;
+    if (s0 > length) return limit + kRiseBehind * (s0 - length);
+    if (s1 >= length) return limit;
+    // The box lies between: the line from the focus passes under it.
+    return focus.y + (limit - focus.y) * length / s1;
+}
+
+// Where the segment from `from` to `to` first enters `box` grown by
+// `clearance`, as a fraction of the way; above 1 when it does not, and when
+// it starts inside (what the focus stands in never moves the eye).
+float entry(const WorldBox& box, Vec3 from, Vec3 to, float clearance) {
+    const Vec3 lo = box.min - Vec3(clearance), hi = box.max + Vec3(clearance);
+    if (glm::all(glm::greaterThan(from, lo)) && glm::all(glm::lessThan(from, hi))) return 2.0f;
+    const Vec3 d = to - from;
+    float enter = 0.0f, leave = 1.0f;
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(d[a]) < 1e-7f) {
+            if (from[a] <= lo[a] || from[a] >= hi[a]) return 2.0f;
+            continue;
+        }
+        float t0 = (lo[a] - from[a]) / d[a], t1 = (hi[a] - from[a]) / d[a];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return 2.0f;
+    }
+    return enter;
+}
+
+}  // namespace
+
+Vec3 clearEye(Vec3 eye, Vec3 focus, float clearance, std::span<const WorldBox> boxes) {
+    if (!(clearance > 0.0f)) return eye;
+    auto overhead = [&](const WorldBox& box) {
+        const float b = box.min.y;
+        return b - clearance > focus.y && b >= eye.y - clearance && b < eye.y + clearance;
+    };
+    Vec3 result = eye;
+    for (const WorldBox& box : boxes)
+        if (overhead(box)) result.y = std::min(result.y, heightUnder(box, eye, focus, clearance));
+    float nearest = 1.0f;
+    for (const WorldBox& box : boxes)
+        if (!overhead(box)) nearest = std::min(nearest, entry(box, focus, result, clearance));
+    return focus + (result - focus) * nearest;
+}
+
+}  // namespace engine::render

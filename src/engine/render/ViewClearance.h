@@ -1,0 +1,25 @@
+// Where a camera that watches a focus point is drawn from, so that what
+// stands near it does not fill the picture: the eye keeps `clearance` from
+// every box, and the line from the focus to the eye stays open.
+//
+// Boxes whose underside hangs over both the focus and the eye's height (a
+// low bar the focus passes under) lower the eye under them, gradually as the
+// box comes between the two; any other box in the way pulls the eye in along
+// that line to just before it. Pure geometry on world-aligned boxes, so the
+// drawing alone changes: the camera's object stays where it was put.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <span>
+
+namespace engine::render {
+
+struct WorldBox {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};
+};
+
+Vec3 clearEye(Vec3 eye, Vec3 focus, float clearance, std::span<const WorldBox> boxes);
+
+}  // namespace engine::render

@@ -1,0 +1,86 @@
+#include "engine/render/ViewClearance.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace engine;
+using engine::render::WorldBox;
+using engine::render::clearEye;
+
+namespace {
+
+// A low camera four metres behind a sliding runner's hips, along -z.
+constexpr Vec3 kFocus{0.0f, 0.4f, 0.0f};
+constexpr Vec3 kEye{0.0f, 1.0f, -4.0f};
+constexpr float kClearance = 0.5f;
+
+// A bar across the lane, its underside at 1.025, centred at `z`.
+WorldBox barAt(float z) { return {{-2.3f, 1.025f, z - 0.125f}, {2.3f, 1.275f, z + 0.125f}}; }
+
+Vec3 cleared(std::vector<WorldBox> boxes, Vec3 eye = kEye, Vec3 focus = kFocus) {
+    return clearEye(eye, focus, kClearance, boxes);
+}
+
+void expectNear(Vec3 actual, Vec3 expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+}  // namespace
+
+TEST(ViewClearanceTest, EyeStaysWhereNothingIsInTheWay) {
+    struct Case {
+        const char* what;
+        std::vector<WorldBox> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}},
+        {"the floor under both", {{{-2.0f, -1.0f, -20.0f}, {2.0f, 0.0f, 20.0f}}}},
+        {"a bar ahead of the runner", {barAt(3.0f)}},
+        {"a bar well above the eye", {{{-2.3f, 2.0f, -2.0f}, {2.3f, 2.3f, -1.8f}}}},
+        {"a wall beside the lane", {{{2.5f, 0.0f, -10.0f}, {3.0f, 3.0f, 10.0f}}}},
+        {"a bar far behind the eye", {barAt(-8.0f)}},
+    };
+    for (const Case& c : cases) expectNear(cleared(c.boxes), kEye, c.what);
+    expectNear(clearEye(kEye, kFocus, 0.0f, std::vector<WorldBox>{barAt(-4.0f)}), kEye, "no clearance asked");
+}
+
+TEST(ViewClearanceTest, BarBetweenRunnerAndEyeLowersTheEyeSmoothlyUnderIt) {
+    // The eye is lowered more the nearer the bar comes, never jumps, and
+    // passes under it with its clearance.
+    float last = kEye.y;
+    for (float z = 0.0f; z >= -4.0f; z -= 0.05f) {
+        const Vec3 eye = cleared({barAt(z)});
+        EXPECT_EQ(eye.x, kEye.x);
+        EXPECT_EQ(eye.z, kEye.z) << "only lowered, never pulled in";
+        EXPECT_LE(eye.y, last + 1e-5f) << z;
+        EXPECT_LT(last - eye.y, 0.1f) << "a jump at " << z;
+        last = eye.y;
+    }
+    EXPECT_NEAR(cleared({barAt(-4.0f)}).y, 1.025f - kClearance, 1e-4f);
+    // Once behind the eye it lets the eye rise again, gradually.
+    const float justBehind = cleared({barAt(-4.7f)}).y;
+    EXPECT_GT(justBehind, 1.025f - kClearance);
+    EXPECT_LT(justBehind, kEye.y);
+}
+
+TEST(ViewClearanceTest, FloorBetweenAFallenRunnerAndTheEyePullsTheEyeInFrontOfIt) {
+    // The runner lies in a pit beyond the floor's end at z = 1; the eye,
+    // above the floor, would see only the floor.
+    const Vec3 focus{0.0f, -4.5f, 1.5f};
+    const Vec3 eye{0.0f, 3.5f, -2.5f};
+    const WorldBox floor{{-2.0f, -1.0f, -20.0f}, {2.0f, 0.0f, 1.0f}};
+    const Vec3 moved = clearEye(eye, focus, kClearance, std::vector<WorldBox>{floor});
+    const Vec3 along = (moved - focus) / glm::length(eye - focus);
+    EXPECT_NEAR(glm::length(glm::cross(along, glm::normalize(eye - focus))), 0.0f, 1e-4f) << "on the line to the runner";
+    EXPECT_LT(glm::length(moved - focus), glm::length(eye - focus));
+    EXPECT_LE(moved.y, floor.min.y - kClearance + 1e-4f) << "under the floor, in sight of the runner";
+}
+
+TEST(ViewClearanceTest, WhatTheFocusStandsInNeverMovesTheEye) {
+    // A box around the runner itself (its own shelter, a tunnel it runs in).
+    const WorldBox around{{-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}};
+    expectNear(cleared({around}), kEye, "box around the focus");
+}
