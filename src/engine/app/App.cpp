@@ -87,6 +87,8 @@ int runHeadless(const Options& options, const std::string& defaultScene, const P
         pictures = render::OffscreenRenderer::create(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight),
                                                     whyNot);
         if (!pictures) return fail("--screenshot: cannot draw off-screen: " + whyNot);
+        // Pictures stay the same from run to run: a fixed level, the best unless asked.
+        pictures->renderer().setQuality(render::QualityGovernor::fixedLevel(options.quality));
     }
     std::size_t shotsTaken = 0;
     // Made once: building them every frame would allocate in every frame.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Text.h"
+#include "engine/render/QualityGovernor.h"
 
 #include <optional>
 #include <stdexcept>
@@ -37,6 +38,8 @@ struct Options {
     std::string trace;    // "-" for standard output
     bool log = false;     // echo the debug log on stderr
     std::vector<ScreenshotRequest> screenshots;
+    // Auto: a window adapts it to its frame rate; off-screen pictures are drawn high.
+    render::Quality quality = render::Quality::Auto;
 };
 
 // Throws UsageError naming the bad argument.

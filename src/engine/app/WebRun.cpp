@@ -64,6 +64,7 @@ struct WebGame {
     ProgramHooks programHooks;
     Scene scene;
     std::unique_ptr<render::Renderer> renderer;
+    render::QualityGovernor quality{render::Quality::Auto};
     input::WebInput input;
     std::unique_ptr<TraceWriter> trace;
     std::unique_ptr<SaveMirror> saves;
@@ -122,6 +123,7 @@ void runPageFrame(void* data) {
         fitCanvas(game);
         const double now = emscripten_get_now() / 1000.0;
         const float seconds = game.frame == 0 ? 1.0f / 60.0f : frameSeconds(now - game.last);
+        if (game.frame > 0 && game.quality.addFrame(now - game.last)) game.renderer->setQuality(game.quality.level());
         game.last = now;
         runFrame(game.scene, seconds, game.hooks);
         if (game.trace) game.trace->writeFrame(game.frame, game.scene);
@@ -183,6 +185,8 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     if (game->programHooks.sceneLoaded) game->programHooks.sceneLoaded(game->scene);
 
     game->renderer = std::make_unique<render::Renderer>(render::GlApi::Es);
+    game->quality = render::QualityGovernor(options.quality);
+    game->renderer->setQuality(game->quality.level());
     game->input.attach(kCanvas);
     if (options.trace == "-") game->trace = std::make_unique<TraceWriter>(std::cout);
     else if (!options.trace.empty()) log::warn("the page writes its trace only to the console (--trace -)");

@@ -177,6 +177,8 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
     if (programHooks.sceneLoaded) programHooks.sceneLoaded(scene);
 
     render::Renderer renderer(render::GlApi::Desktop);
+    render::QualityGovernor quality(options.quality);
+    renderer.setQuality(quality.level());
     input::GlfwInput input(window.handle);
     PointerImage pointer;
     FullScreen fullScreen;
@@ -197,6 +199,7 @@ int runWindowed(const Options& options, const std::string& defaultScene, const P
         glfwPollEvents();
         const double now = glfwGetTime();
         const float seconds = frame == 0 ? 1.0f / 60.0f : frameSeconds(now - last);
+        if (frame > 0 && quality.addFrame(now - last)) renderer.setQuality(quality.level());
         last = now;
         runFrame(scene, seconds, hooks);
         saveNotice.update(scene, SettingsStore::instance(), time::realNow());
