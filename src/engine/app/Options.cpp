@@ -43,6 +43,10 @@ std::string usageText(const ProductIdentity& product) {
            "                      (warnings always go there)\n"
            "  --screenshot FRAME:PATH  write a PNG of what the screen shows at frame FRAME (from 0)\n"
            "                      to PATH; repeatable; headless pictures are " + screen + "\n"
+           "  --quality LEVEL     low, medium, high or auto (default): auto lowers the 3D view's\n"
+           "                      resolution, then its effects, while a window misses 60 frames a\n"
+           "                      second, and raises them again when there is room; headless\n"
+           "                      pictures are drawn high unless a level is given\n"
            "  --version           print the name and version\n"
            "  --help              show this text\n"
            "\n"
@@ -92,6 +96,13 @@ Options parseOptions(const std::vector<std::string>& args) {
             const long frame = number<long>(a, v.substr(0, colon));
             if (frame < 0) throw UsageError("--screenshot: expected a frame of 0 or more");
             o.screenshots.push_back({frame, v.substr(colon + 1)});
+        } else if (a == "--quality") {
+            const std::string& v = value();
+            if (v == "low") o.quality = render::Quality::Low;
+            else if (v == "medium") o.quality = render::Quality::Medium;
+            else if (v == "high") o.quality = render::Quality::High;
+            else if (v == "auto") o.quality = render::Quality::Auto;
+            else throw UsageError("--quality: expected low, medium, high or auto, got '" + v + "'");
         }
         else throw UsageError("unknown argument '" + a + "' (see --help)");
     }

@@ -4,6 +4,7 @@
 
 #include "engine/app/ProductIdentity.h"
 #include "engine/core/Text.h"
+#include "engine/render/QualityGovernor.h"
 
 #include <optional>
 #include <stdexcept>
@@ -38,6 +39,8 @@ struct Options {
     std::string trace;    // "-" for standard output
     bool log = false;     // echo the debug log on stderr
     std::vector<ScreenshotRequest> screenshots;
+    // Auto: a window adapts it to its frame rate; off-screen pictures are drawn high.
+    render::Quality quality = render::Quality::Auto;
 };
 
 // Throws UsageError naming the bad argument.

@@ -74,6 +74,7 @@ void RunSession::setDevices(FrameHooks devices) { devices_ = std::move(devices);
 
 float RunSession::realFrameSeconds(double now) {
     const float seconds = frame_ == 0 ? 1.0f / 60.0f : frameSeconds(now - lastClock_);
+    lastRealSeconds_ = frame_ == 0 ? 0.0 : now - lastClock_;
     lastClock_ = now;
     return seconds;
 }

@@ -95,6 +95,9 @@ public:
     // The frame's time from a real clock read at `now` seconds: a 60th of a
     // second for the first frame, then what passed, capped.
     float realFrameSeconds(double now);
+    // What the real clock said passed before the current frame, uncapped
+    // (0 for the first frame): what the quality governor measures.
+    double lastRealSeconds() const { return lastRealSeconds_; }
     // Runs the current frame, `seconds` long, and writes its trace line.
     // False when the trace could not be written (traceFailure() says how to end).
     bool step(float seconds);
@@ -134,6 +137,7 @@ private:
     FrameHooks hooks_;
     long frame_ = 0;
     double lastClock_ = 0.0;
+    double lastRealSeconds_ = 0.0;
     std::size_t screenshotsTaken_ = 0;
 };
 

@@ -8,10 +8,13 @@ namespace engine::render {
 Renderer::Renderer(GlApi api)
     : scene_(api),
       interface_(api),
-      smoothingProgram_(api, "edge smoothing", shaders::kSmoothingVertex, shaders::kSmoothingFragment) {
+      smoothingProgram_(api, "edge smoothing", shaders::kSmoothingVertex, shaders::kSmoothingFragment),
+      copyProgram_(api, "scene copy", shaders::kSmoothingVertex, shaders::kCopyFragment) {
     texelSize_ = smoothingProgram_.uniform("uTexel");
     smoothingProgram_.use();
     glUniform1i(smoothingProgram_.uniform("uScene"), 0);
+    copyProgram_.use();
+    glUniform1i(copyProgram_.uniform("uScene"), 0);
     glGenVertexArrays(1, &emptyVao_);
 }
 
@@ -22,6 +25,12 @@ Renderer::~Renderer() {
 
 void Renderer::setSceneScale(float scale) {
     sceneScale_ = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+
+void Renderer::setQuality(const QualityLevel& level) {
+    setSceneScale(level.sceneScale);
+    smoothing_ = level.smoothing;
+    scene_.setShadows(level.shadows);
 }
 
 void Renderer::setProfiler(FrameProfiler* profiler, SceneRenderer::KindOf kindOf) {
@@ -59,7 +68,7 @@ void Renderer::fitSceneTexture(int width, int height) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         // Hard edges rather than no picture.
         releaseSceneTexture();
-        smoothing_ = false;
+        textureFailed_ = true;
     }
 }
 
@@ -85,22 +94,27 @@ void Renderer::drawFrame(Scene& scene, int width, int height) {
         glClearColor(c.r, c.g, c.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     } else {
-        if (smoothing_ && scene_.hasCamera()) {
+        const bool viaTexture = (smoothing_ || sceneScale_ < 1.0f) && !textureFailed_ && scene_.hasCamera();
+        if (viaTexture) {
             fitSceneTexture(std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale_))),
                             std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale_))));
         }
-        if (smoothing_ && texture_.framebuffer && scene_.hasCamera()) {
+        if (viaTexture && texture_.framebuffer) {
             glBindFramebuffer(GL_FRAMEBUFFER, texture_.framebuffer);
             scene_.draw(scene, texture_.width, texture_.height);
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
-            if (profiler_) profiler_->section("edge smoothing");
+            if (profiler_) profiler_->section(smoothing_ ? "edge smoothing" : "scene copy");
             glViewport(0, 0, width, height);
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
-            smoothingProgram_.use();
-            glUniform2f(texelSize_, 1.0f / static_cast<float>(texture_.width),
-                        1.0f / static_cast<float>(texture_.height));
+            if (smoothing_) {
+                smoothingProgram_.use();
+                glUniform2f(texelSize_, 1.0f / static_cast<float>(texture_.width),
+                            1.0f / static_cast<float>(texture_.height));
+            } else {
+                copyProgram_.use();
+            }
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture_.colour);
             glBindVertexArray(emptyVao_);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/render/FrameProfiler.h"
+#include "engine/render/QualityGovernor.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiRenderer.h"
 
@@ -31,10 +32,12 @@ public:
     void setEdgeSmoothing(bool on) { smoothing_ = on; }
     bool edgeSmoothing() const { return smoothing_; }
     // The 3D view's resolution as a share of the output's, 0.25 to 1 (1 by
-    // default); below 1 the smoothing pass also scales it up. Only with
-    // edge smoothing on.
+    // default); below 1 the smoothing pass also scales it up, or without
+    // smoothing a plain filtered copy.
     void setSceneScale(float scale);
     float sceneScale() const { return sceneScale_; }
+    // Scale, smoothing and shadows together, as the quality governor chose them.
+    void setQuality(const QualityLevel& level);
 
     // The timing mode (see FrameProfiler): null turns it off.
     void setProfiler(FrameProfiler* profiler, SceneRenderer::KindOf kindOf = {});
@@ -54,10 +57,12 @@ private:
     SceneRenderer scene_;
     UiRenderer interface_;
     ShaderProgram smoothingProgram_;
+    ShaderProgram copyProgram_;
     GLint texelSize_ = -1;
     GLuint emptyVao_ = 0;
     SceneTexture texture_;
     bool smoothing_ = true;
+    bool textureFailed_ = false;  // the driver made no scene texture: drawn straight, full size
     float sceneScale_ = 1.0f;
     FrameProfiler* profiler_ = nullptr;  // not owned
 };

@@ -339,7 +339,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     for (const Item* item : opaque_) addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance);
     const std::size_t opaqueRuns = runs_.size();
     for (const Shadow& s : shadows_) {
-        if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
+        if (!shadowsOn_ || !camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
         addRun(MeshShape::Plane, false, true, 0, s.instance);
         ++stats_.shadows;
     }

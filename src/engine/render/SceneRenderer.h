@@ -38,6 +38,11 @@ public:
     void draw(Scene& scene, int width, int height);
     // Whether prepare found a camera to draw with.
     bool hasCamera() const { return !cameras_.empty(); }
+    // On by default. Off leaves the shadows undrawn; where they fall is
+    // still asked of physics, whose answers bring its poses up to date, so
+    // the game runs the same either way.
+    void setShadows(bool on) { shadowsOn_ = on; }
+    bool shadows() const { return shadowsOn_; }
     // For a frame whose 3D view is hidden and so not drawn: its figures are 0.
     void skipFrame() { stats_ = {}; }
 
@@ -138,6 +143,7 @@ private:
     std::vector<Instance> instances_;
     std::vector<Run> runs_;
     Stats stats_;
+    bool shadowsOn_ = true;
     FrameProfiler* profiler_ = nullptr;  // not owned; null outside the timing mode
     KindOf kindOf_;
     std::vector<std::string> kinds_{"scene"};

@@ -50,6 +50,8 @@ extern const char* const kSkyFragment;
 // The edge-smoothing pass over the 3D view's texture.
 extern const char* const kSmoothingVertex;
 extern const char* const kSmoothingFragment;
+// A smaller 3D view scaled up to the output without smoothing, filtered.
+extern const char* const kCopyFragment;
 // Interface quads: shapes, icons and glyphs.
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;

@@ -175,6 +175,8 @@ int runWindowed(const RunSetup& setup) {
     Scene& scene = session.scene();
 
     render::Renderer renderer(render::GlApi::Desktop);
+    render::QualityGovernor quality(options.quality);
+    renderer.setQuality(quality.level());
     input::GlfwInput input(window.handle);
     PointerImage pointer;
     FullScreen fullScreen(size);
@@ -187,6 +189,7 @@ int runWindowed(const RunSetup& setup) {
         if (session.framesDone()) break;
         glfwPollEvents();
         session.step(session.realFrameSeconds(glfwGetTime()));
+        if (session.frame() > 0 && quality.addFrame(session.lastRealSeconds())) renderer.setQuality(quality.level());
         saveNotice.update(scene, SettingsStore::instance(), time::realNow());
 
         if (input.takeFullscreenToggle()) fullScreen.toggle(window.handle);

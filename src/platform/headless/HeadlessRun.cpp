@@ -37,7 +37,7 @@ int runHeadless(const RunSetup& setup) {
                                 std::to_string(frames) + " frames");
         frames = std::max(frames, lastShot + 1);
         std::string whyNot;
-        pictures = OffscreenPictures::create(session.product().screen, whyNot);
+        pictures = OffscreenPictures::create(session.product().screen, session.options().quality, whyNot);
         if (!pictures) return session.fail("--screenshot: cannot draw off-screen: " + whyNot);
     }
     std::string pictureError;

@@ -4,9 +4,11 @@
 
 namespace platform {
 
-std::unique_ptr<OffscreenPictures> OffscreenPictures::create(engine::app::ScreenSize screen, std::string& whyNot) {
+std::unique_ptr<OffscreenPictures> OffscreenPictures::create(engine::app::ScreenSize screen,
+                                                             engine::render::Quality quality, std::string& whyNot) {
     auto renderer = engine::render::OffscreenRenderer::create(screen.width, screen.height, whyNot);
     if (!renderer) return nullptr;
+    renderer->renderer().setQuality(engine::render::QualityGovernor::fixedLevel(quality));
     return std::unique_ptr<OffscreenPictures>(new OffscreenPictures(std::move(renderer)));
 }
 

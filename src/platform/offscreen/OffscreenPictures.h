@@ -4,6 +4,7 @@
 
 #include "engine/app/ProductIdentity.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/QualityGovernor.h"
 #include "engine/scene/Scene.h"
 
 #include <memory>
@@ -14,7 +15,9 @@ namespace platform {
 class OffscreenPictures {
 public:
     // Null, with the reason in `whyNot`, when nothing can be drawn off-screen.
-    static std::unique_ptr<OffscreenPictures> create(engine::app::ScreenSize screen, std::string& whyNot);
+    // Pictures stay the same from run to run: a fixed level, the best for auto.
+    static std::unique_ptr<OffscreenPictures> create(engine::app::ScreenSize screen, engine::render::Quality quality,
+                                                     std::string& whyNot);
 
     // Draws the scene as it is now into `path`; false with the reason in `error`.
     bool take(engine::Scene& scene, const std::string& path, std::string& error);

@@ -66,6 +66,7 @@ struct WebGame {
     std::optional<SoundOutput> sound;
     std::unique_ptr<RunSession> session;
     std::unique_ptr<render::Renderer> renderer;
+    render::QualityGovernor quality{render::Quality::Auto};
     input::WebInput input;
     std::unique_ptr<SaveMirror> saves;
     CanvasPixels pixels{0, 0};
@@ -120,6 +121,8 @@ void runPageFrame(void* data) {
         }
         fitCanvas(game);
         session.step(session.realFrameSeconds(emscripten_get_now() / 1000.0));
+        if (session.frame() > 0 && game.quality.addFrame(session.lastRealSeconds()))
+            game.renderer->setQuality(game.quality.level());
         // Only a commit that wrote is copied to the browser's storage.
         if (game.saves->changed(SettingsStore::instance()))
             EM_ASM({ if (Module['swiperunPersist']) Module['swiperunPersist'](); });
@@ -169,6 +172,8 @@ int runInPage(const RunSetup& setup) {
     game->saves = std::make_unique<SaveMirror>(SettingsStore::instance());
 
     game->renderer = std::make_unique<render::Renderer>(render::GlApi::Es);
+    game->quality = render::QualityGovernor(session.options().quality);
+    game->renderer->setQuality(game->quality.level());
     game->input.attach(kCanvas);
     if (session.options().trace == "-") session.traceTo(std::cout);
     else if (!session.options().trace.empty()) log::warn("the page writes its trace only to the console (--trace -)");

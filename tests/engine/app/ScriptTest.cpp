@@ -110,7 +110,19 @@ TEST(Options, ReadsFlagsAndRejectsBadOnes) {
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
              {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--dt", "0"}, {"--dt", "1"}, {"--bogus"},
              // An empty name must not fall back to the player's own save folder or the main scene.
-             {"--save-dir", ""}, {"--scene", ""}, {"--script", ""}, {"--trace", ""}}) {
+             {"--save-dir", ""}, {"--scene", ""}, {"--script", ""}, {"--trace", ""},
+             {"--quality"}, {"--quality", ""}, {"--quality", "ultra"}, {"--quality", "High"}}) {
         EXPECT_THROW(parseOptions(bad), UsageError) << bad[0];
     }
+}
+
+TEST(Options, QualityIsAutoUnlessALevelIsGiven) {
+    EXPECT_EQ(parseOptions({}).quality, engine::render::Quality::Auto);
+    struct Case {
+        const char* text;
+        engine::render::Quality quality;
+    };
+    for (const Case& c : {Case{"low", engine::render::Quality::Low}, Case{"medium", engine::render::Quality::Medium},
+                          Case{"high", engine::render::Quality::High}, Case{"auto", engine::render::Quality::Auto}})
+        EXPECT_EQ(parseOptions({"--quality", "high", "--quality", c.text}).quality, c.quality) << c.text;
 }

@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/ui/KeyboardFocus.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/QualityGovernor.h"
 #include "engine/ui/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ protected:
     }
     void SetUp() override {
         if (!renderer_) GTEST_SKIP() << "no EGL display for off-screen drawing: " << *reason_;
+        renderer_->renderer().setQuality(render::QualityGovernor::kLevels.front());
         // Full, even light, so that colours come out as they are set.
         RenderSettings& s = scene.extension<RenderSettings>();
         s.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -238,6 +240,10 @@ TEST_F(DrawingTest, ShadowDarkensTheGroundBelowACaster) {
     }
     EXPECT_LT(darkest, -40) << "the ground under the ball is darker";
     EXPECT_LE(brightest, 1) << "a shadow only darkens";
+
+    renderer_->renderer().setQuality(render::QualityGovernor::kLevels.back());
+    draw();
+    EXPECT_EQ(stats().shadows, 0) << "the lowest quality draws no shadows";
 }
 
 TEST_F(DrawingTest, LabelIsDrawnWhereItSitsOnTheCanvas) {
@@ -414,6 +420,52 @@ TEST_F(DrawingTest, FocusedControlHasARingAroundItsHitAreaAndOthersNone) {
     EXPECT_TRUE(lit(atCanvas(-100.0f - 8.5f, -200.0f)));
     EXPECT_TRUE(isBlack(atCanvas(0.0f, -200.0f))) << "the control itself is left as it is";
     EXPECT_TRUE(isBlack(atCanvas(0.0f, 200.0f + 50.0f + 8.5f))) << "the other control has none";
+}
+
+// A lower quality draws the 3D view smaller and scales it up to the whole
+// picture; the interface over it stays as sharp as at the top.
+TEST_F(DrawingTest, LowerQualityShrinksOnlyThe3DView) {
+    addCamera();
+    MeshRenderer& cube = addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    cube.object().setLocalEulerAngles({0.0f, 0.0f, 20.0f});
+    SceneObject title = scene.createObject("Title");
+    title.setLocalPosition({0.0f, 400.0f, 0.0f});
+    TextLabel& label = title.addBehaviour<TextLabel>();
+    label.text = "SHARP";
+    label.fontSize = 90.0f;
+    label.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    // Where the label sits, over the plain background.
+    const float scale = std::min(kWidth / 640.0f, kHeight / 1136.0f);
+    const int top = static_cast<int>(kHeight / 2 - 450 * scale), bottom = static_cast<int>(kHeight / 2 - 350 * scale);
+    const auto inLabel = [&](std::size_t i) {
+        const int y = static_cast<int>(i / 4 / kWidth);
+        return y >= top && y < bottom;
+    };
+
+    draw();
+    const std::vector<std::uint8_t> high = pixels;
+    const auto partly = [](Pixel p) { return p.r > 40 && p.r < 215; };
+    ASSERT_GT(countIn(0, top, kWidth, bottom, +partly), 0) << "the label has soft edges to compare";
+    for (std::size_t level = 1; level < render::QualityGovernor::kLevels.size(); ++level) {
+        renderer_->renderer().setQuality(render::QualityGovernor::kLevels[level]);
+        draw();
+        ASSERT_EQ(pixels.size(), high.size());
+        int labelChanged = 0, viewChanged = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            const bool same = pixels[i] == high[i] && pixels[i + 1] == high[i + 1] && pixels[i + 2] == high[i + 2];
+            (inLabel(i) ? labelChanged : viewChanged) += same ? 0 : 1;
+        }
+        EXPECT_EQ(labelChanged, 0) << "level " << level << ": the interface is drawn at full resolution";
+        EXPECT_GT(viewChanged, 0) << "level " << level << ": the 3D view is drawn smaller";
+        if (!render::QualityGovernor::kLevels[level].smoothing) {
+            // Hard edges drawn straight would mix no colours; a smaller view scaled up does.
+            const auto mixed = [](Pixel p) { return p.r > 40 && p.r < 215 && p.b > 40 && p.b < 215; };
+            EXPECT_GT(countIn(0, bottom, kWidth, kHeight, +mixed), 40) << "level " << level << " is scaled up";
+        }
+        EXPECT_TRUE(isRed(centre())) << "level " << level << ": " << centre();
+        EXPECT_TRUE(isBlue(at(kWidth - 2, kHeight - 2))) << "level " << level << ": the view fills the picture";
+        EXPECT_TRUE(isBlue(at(1, 1))) << "level " << level;
+    }
 }
 
 // The browser build draws with OpenGL ES 3.0: the same calls and shaders
