@@ -90,10 +90,10 @@ void BM_EndlessRunFrame(benchmark::State& state) {
             ++handovers;
         }
     }
-    state.counters["run_frame_us"] = runFrames ? 1e6 * runSeconds / runFrames : 0.0;
-    state.counters["handover_frame_us"] = handovers ? 1e6 * handoverSeconds / handovers : 0.0;
-    state.counters["allocs_per_run_frame"] = runFrames ? double(runAllocations) / runFrames : 0.0;
-    state.counters["allocs_per_handover"] = handovers ? double(handoverAllocations) / handovers : 0.0;
+    state.counters["run_frame_us"] = runFrames ? 1e6 * runSeconds / static_cast<double>(runFrames) : 0.0;
+    state.counters["handover_frame_us"] = handovers ? 1e6 * handoverSeconds / static_cast<double>(handovers) : 0.0;
+    state.counters["allocs_per_run_frame"] = runFrames ? double(runAllocations) / static_cast<double>(runFrames) : 0.0;
+    state.counters["allocs_per_handover"] = handovers ? double(handoverAllocations) / static_cast<double>(handovers) : 0.0;
     state.counters["frames_not_running"] = double(notRunning);
     state.counters["handovers"] = double(handovers);
 }

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                       {S::Leave, 'a', kRun}}, 0},
         FloorCase{"WallHitInTheAirLandsInTheKnockBack", {{S::Reset, 0, kRun}, {S::Touch, 'a', GameScene::HITWALL1},
                                                          {S::Leave, 'a', kRun}}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CharaControllerTest, ObstacleIsDestroyedAndHitsTheWallUnlessInvincible) {
     const engine::SceneObject guarded = makeObject("Rock", "Jama");
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TriggerCase{"WhileFalling", "Fall", GameScene::FALL1, GameScene::FALL1, 3},
                       TriggerCase{"OtherName", "Fall2", GameScene::GAME, GameScene::GAME, 3},
                       TriggerCase{"NameCaseCounts", "fall", GameScene::GAME, GameScene::GAME, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CharaControllerTest, OtherContactOnlyWritesItsTag) {
     const engine::SceneObject wall = makeObject("Wall", "Scenery");
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CharaControllerPoseTest,
                                            PoseCase{"StillOnGround", GameScene::GAME, 1, true, 1.0f},
                                            PoseCase{"NotJumping", GameScene::GAME, 0, false, 1.0f},
                                            PoseCase{"OutsideRun", GameScene::HITWALL1, 0, true, 1.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CharaControllerTest, LandingReleasesAHeldPose) {
     chara->_isGroundCount = 0;

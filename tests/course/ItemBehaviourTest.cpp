@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ItemBehaviourCoinTest,
                          ::testing::Values(CoinCase{"Ten", 10.0f, 10, "slot6"},
                                            CoinCase{"TenAndAHalf", 10.5f, 10, "slot7"},
                                            CoinCase{"TwoPointNine", 2.9f, 2, "slot6"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ItemBehaviourTest, CoinsStopAtTheTopOfTheirCounterInsteadOfWrapping) {
     gc->coins = std::numeric_limits<int>::max() - 3;

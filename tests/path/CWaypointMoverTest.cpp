@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"arrive0", "arrive1", "arrive2", "arrive0", "arrive1", "arrive2"}, true},
         LoopCase{"SeveralTimesOne", LoopType::SeveralTimes, 1, {"arrive0", "arrive1", "arrive2"}, true},
         LoopCase{"SeveralTimesZero", LoopType::SeveralTimes, 0, {"arrive0", "arrive1", "arrive2"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CWaypointMoverTest, SecondRunOfSeveralTimesMakesOnePass) {
     CWaypointMover& mover = makeMover(straightPath());
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReachCase{"IgnoredHeight", {0, 0, 0}, {0, 7, 0.5f}, {0, 0, 0}, true},
                       // ...but a mover that rises afterwards is farther from the frozen target.
                       ReachCase{"RoseAfterTargetWasSet", {0, 0, 0}, {0, 0, 0}, {0, 2, 0}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CWaypointMoverTest, DelayHoldsForGameTimeAndStandsStillWhilePaused) {
     CWaypointsHolder& path = makePath("Path", {{{0, 0, 0}, "arrive0", "", 2.0f}, {{0, 0, 30}, "arrive1"}});

@@ -78,7 +78,7 @@ protected:
     CWaypointsHolder& straightPath(const std::string& name = "Path", int count = 3) {
         std::vector<WaypointSpec> points;
         for (int i = 0; i < count; ++i)
-            points.push_back({{0.0f, 0.0f, 3.0f * i}, "arrive" + std::to_string(i), "exit" + std::to_string(i)});
+            points.push_back({{0.0f, 0.0f, 3.0f * static_cast<float>(i)}, "arrive" + std::to_string(i), "exit" + std::to_string(i)});
         return makePath(name, points);
     }
 

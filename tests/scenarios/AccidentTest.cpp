@@ -164,7 +164,9 @@ TEST(Accident, AMissedCornerOnTwoFloorsLeavesTheRunnerOnTheGround) {
         const auto& g = run.game(f);
         const bool standing = std::abs(g["character"][1].get<double>()) < 1e-3 &&
                               std::abs(run.game(f - 1)["character"][1].get<double>()) < 1e-3;
-        if (g["scene"] == "GAME" && standing) ASSERT_EQ(g["ground"], true) << "on the floor at frame " << f;
+        if (g["scene"] == "GAME" && standing) {
+            ASSERT_EQ(g["ground"], true) << "on the floor at frame " << f;
+        }
     }
     const long jump = run.findEvent({{"trigger", "Jump"}}, 1100);
     EXPECT_GE(jump, 1100);

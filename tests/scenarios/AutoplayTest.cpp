@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, AutoplayEndlessTest,
                                            EndlessCase{"infinite2_boost", "infinite2", true, 2},
                                            EndlessCase{"infinite2_ten_minutes", "infinite2", false, 10},
                                            EndlessCase{"infinite2_boost_ten_minutes", "infinite2", true, 10}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(AutoplayTest, MistakesCostLivesAndTheEndlessGameGoesOn) {
     const HeadlessRun run = autoplay(everyStageOpen(), 10 * kMinute, {"--mode", "infinite", "--mistakes", "0.05"});

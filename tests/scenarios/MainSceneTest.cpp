@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietRun{"tutorial", "", "10 click StartButton\n", 600},
                       // Hard lays an obstacle on every piece but the first, barrels included.
                       QuietRun{"hard", savedSettings(4), "10 click Window3\n", 1200}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(MainScene, FirstLaunchOffersTheTutorial) {
     // A stage window is not on show at level 0: the click finds no control.
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, MainSceneStage,
                                            StageCase{"Window3", "HARD", 4000.0, 3, false},
                                            StageCase{"Window4", "INFINITE", 0.0, 1, false},
                                            StageCase{"Window5", "INFINITE2", 0.0, 1, false}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         [](const auto& test) { return std::string(test.param.mode); });
 
 TEST(MainScene, TiltShiftsTheRunnerToTheEdgeOfTheLaneAndKeepsItOnTheFloor) {
     const Played plain = playOnce("10 click Window1\n", {savedSettings(1), "5", 480});

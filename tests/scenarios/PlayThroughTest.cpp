@@ -184,4 +184,4 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PlayThroughGoal,
                          ::testing::Values(GoalCase{"normal", "10 click Window1\n", 10.0, 100.0},
                                            // The boost switch is up once the demo has built the run.
                                            GoalCase{"boost", "10 click Window1\n300 click BoostButton\n", 20.0, 50.0}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });

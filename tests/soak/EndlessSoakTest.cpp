@@ -281,6 +281,6 @@ TEST_P(EndlessSoakTest, NothingPilesUpOverALongRun) {
 INSTANTIATE_TEST_SUITE_P(Modes, EndlessSoakTest,
                          ::testing::Values(SoakCase{"Infinite", GameMode::INFINITE, 0.02f, false},
                                            SoakCase{"Infinite2Boost", GameMode::INFINITE2, 0.02f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -114,7 +114,7 @@ std::vector<Key> readKeys(const Reader& r, const json& j, const std::string& pat
         if (!keys.empty() && t <= keys.back().time) r.fail(at(keyPath, 0), "a key time after the previous key's");
         Vec3 v;
         for (int c = 0; c < 3; ++c)
-            v[c] = r.number(k[c + 1], at(keyPath, static_cast<std::size_t>(c + 1)), -1e6f, 1e6f, "a number");
+            v[c] = r.number(k[c + 1], at(keyPath, static_cast<std::size_t>(c) + 1), -1e6f, 1e6f, "a number");
         keys.push_back(Key{t, convert(v)});
     }
     return keys;

@@ -22,7 +22,7 @@ std::size_t sampleAt(double beat, double samplesPerBeat) {
 
 }  // namespace
 
-float MusicSequencer::noteFrequency(int midi) { return 440.0f * std::exp2((midi - 69) / 12.0f); }
+float MusicSequencer::noteFrequency(int midi) { return 440.0f * std::exp2(static_cast<float>(midi - 69) / 12.0f); }
 
 std::size_t MusicSequencer::loopLength(const MusicPiece& piece) {
     double beats = 0.0;

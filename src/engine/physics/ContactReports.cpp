@@ -8,8 +8,9 @@ namespace {
 constexpr float kTouchMargin = PhysicsWorld::kTouchMargin;
 }  // namespace
 
-ContactReports::ContactReports(PhysicsTables& tables, const ObjectPoses& poses)
-    : tables(tables), poses(poses), colliders(tables.colliders), bodies(tables.bodies), dispatcher(tables.dispatcher) {
+ContactReports::ContactReports(PhysicsTables& physicsTables, const ObjectPoses& objectPoses)
+    : tables(physicsTables), poses(objectPoses), colliders(physicsTables.colliders), bodies(physicsTables.bodies),
+      dispatcher(physicsTables.dispatcher) {
     touching.reserve(64);
     scratch.reserve(64);
     events.reserve(64);

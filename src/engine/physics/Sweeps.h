@@ -12,8 +12,8 @@ class PoseSync;
 
 class Sweeps {
 public:
-    Sweeps(PhysicsTables& tables, PoseSync& sync)
-        : colliders(tables.colliders), world(tables.world), sync(sync) {}
+    Sweeps(PhysicsTables& tables, PoseSync& poseSync)
+        : colliders(tables.colliders), world(tables.world), sync(poseSync) {}
 
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
                     SweepHit& hit);

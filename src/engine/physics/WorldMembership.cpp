@@ -44,7 +44,7 @@ void WorldMembership::applyIgnores(int slot) {
     if (e.standaloneInWorld) {
         setIgnoreBoth(*mine, rigid);
     } else {
-        for (std::size_t i = 0; i < colliders.size(); ++i)
+        for (int i = 0; i < colliders.count(); ++i)
             if (colliders[i].collider && colliders[i].object == e.object && colliders[i].standaloneInWorld)
                 setIgnoreBoth(*colliders[i].standalone, rigid);
     }
@@ -192,10 +192,10 @@ void WorldMembership::placeBody(int slot, int chosen) {
 void WorldMembership::reconcile(SceneObject object) {
     const int body = tables.bodyOn(object);
     const int chosen = body >= 0 ? tables.shapeColliderFor(object) : -1;
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
+    for (int i = 0; i < colliders.count(); ++i) {
         if (!colliders[i].collider || !(colliders[i].object == object)) continue;
-        if (static_cast<int>(i) == chosen) detachStandalone(chosen);
-        else attachStandalone(static_cast<int>(i), body >= 0);
+        if (i == chosen) detachStandalone(chosen);
+        else attachStandalone(i, body >= 0);
     }
     if (body >= 0) placeBody(body, chosen);
 }

@@ -92,7 +92,8 @@ RgbaImage rasterise(int width, int height, Paint paint) {
             float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const Vec2 at{x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples};
+                    const Vec2 at{static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples,
+                                  static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples};
                     if (const std::optional<ColorRGBA> c = paint(at)) {
                         r += c->r * c->a;
                         g += c->g * c->a;
@@ -158,8 +159,9 @@ IconAtlas buildIconAtlas() {
 bool IconAtlas::cell(SpriteShape shape, float uv[4]) const {
     if (!isIcon(shape) || width == 0) return false;
     const int i = static_cast<int>(shape) - static_cast<int>(SpriteShape::Heart);
-    const float x = static_cast<float>((i % kColumns) * kIconCell);
-    const float y = static_cast<float>((i / kColumns) * kIconCell);
+    const int column = i % kColumns, row = i / kColumns;
+    const float x = static_cast<float>(column * kIconCell);
+    const float y = static_cast<float>(row * kIconCell);
     uv[0] = x / static_cast<float>(width);
     uv[1] = y / static_cast<float>(height);
     uv[2] = (x + kIconCell) / static_cast<float>(width);

@@ -136,7 +136,7 @@ void layoutText(TextAtlas& atlas, const std::vector<TextLabel::Run>& runs, float
         }
     }
 
-    float baseline = lines * lineHeight * 0.5f - atlas.ascent() * scale;
+    float baseline = static_cast<float>(lines) * lineHeight * 0.5f - atlas.ascent() * scale;
     std::size_t lineStart = 0;
     while (lineStart <= letters.size()) {
         std::size_t lineEnd = lineStart;

@@ -164,7 +164,7 @@ struct FieldCodec<ColorRGBA> {
             const std::string s = j.get<std::string>();
             if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                 s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-                auto channel = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
+                auto channel = [&](std::size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
                 out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
                 return;
             }
@@ -350,7 +350,7 @@ public:
     TypeBuilder& field(std::string name, F T::*member, Check valid, std::string expected) {
         field(std::move(name), member);
         auto read = std::move(info_.fields.back().read);
-        info_.fields.back().read = [read = std::move(read), member, valid, expected](
+        info_.fields.back().read = [read = std::move(read), member, valid, expected = std::move(expected)](
                                        Behaviour& b, const nlohmann::json& j, FieldReader& r) {
             read(b, j, r);
             if (!valid(static_cast<const T&>(b).*member)) r.fail(expected);

@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"transitions": [{"from": "idle", "to": "walk", "trigger": "Go", "blend": -1}]})",
                       "/transitions/0/blend"},
         BadController{"MisspeltKey", R"({"states": {"idle": {"clip": "idle", "lop": true}}})", "/states/idle/lop"}),
-    [](const ::testing::TestParamInfo<BadController>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadController>& test) { return std::string(test.param.name); });
 
 namespace {
 

@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "tracks": [{"instrument": "i", "play": ["a"]}]}}})",
                 "/music/m/tempo"},
         BadBank{"NotJson", R"({"effects": )", ""}),
-    [](const ::testing::TestParamInfo<BadBank>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadBank>& test) { return std::string(test.param.name); });
 
 namespace {
 

@@ -27,7 +27,7 @@ int peakOf(const std::vector<std::int16_t>& pcm, std::size_t from = 0, std::size
 double rmsOf(const std::vector<std::int16_t>& pcm) {
     double sum = 0.0;
     for (std::int16_t s : pcm) sum += double(s) * s;
-    return pcm.empty() ? 0.0 : std::sqrt(sum / pcm.size());
+    return pcm.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(pcm.size()));
 }
 
 int crossings(const std::vector<std::int16_t>& pcm, double fromSeconds, double toSeconds) {
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"WidePulse", Waveform::Square, 220, 0.75f, 0, 440, 0.75},
                       ToneCase{"SlideUpAnOctave", Waveform::Sine, 220, 0.5f, 12, 634.8, -1},
                       ToneCase{"SlideDownAnOctave", Waveform::Triangle, 440, 0.5f, -12, 634.8, -1}),
-    [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ToneCase>& test) { return std::string(test.param.name); });
 
 TEST(SynthTest, VibratoSwingsThePitchBothWays) {
     SoundEffect e = steadyTone(Waveform::Sine, 440);
@@ -256,4 +256,4 @@ INSTANTIATE_TEST_SUITE_P(
                                           "tracks": [{"instrument": "i", "play": ["a", "a", "a", "a", "a",
                                                                                   "a", "a", "a", "a", "a"]}]}}})",
                       "/music/m/tracks"}),
-    [](const ::testing::TestParamInfo<BadDefinition>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadDefinition>& test) { return std::string(test.param.name); });

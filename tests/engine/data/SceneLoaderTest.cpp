@@ -540,9 +540,9 @@ TEST_P(BadInputTest, NamesFilePathAndExpectationAndLeavesTheSceneEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(kBadInputs),
-                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                         [](const ::testing::TestParamInfo<BadInput>& test) {
                              std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
+                             for (const char* p = test.param.label; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"CapsuleWithBothEndsTogether", true, {0, 0, 0}, {0, 0, 0}, 0.5f, {0, 0, 1}, 20.0f,
                   physics::kDefaultLayers, "Wall", 9.0f, 9.5f},
         SweepCase{"ZeroDirection", false, {0, 0, 0}, {}, 0.5f, {0, 0, 0}, 20.0f, ~0u, nullptr, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SweepTest, SweepSeesAColliderMovedSinceTheLastStep) {
     wall.setPosition({0.0f, 0.0f, 12.0f});

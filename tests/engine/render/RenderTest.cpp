@@ -168,4 +168,4 @@ INSTANTIATE_TEST_SUITE_P(
                   "/lighting/fog/end"},
         BadRender{"NoLightDirection", R"({"lighting": {"direction": [0, 0, 0]}, "objects": []})",
                   "/lighting/direction"}),
-    [](const ::testing::TestParamInfo<BadRender>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadRender>& test) { return std::string(test.param.name); });

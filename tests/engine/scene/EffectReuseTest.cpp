@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, EffectReuseChangedTest,
     ::testing::Values(ChangedCopy{"ChildAdded", [](Scene& s, SceneObject c) { s.createObject("Extra", c); }},
                       ChangedCopy{"BehaviourAdded", [](Scene&, SceneObject c) { c.addBehaviour<Wobble>(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(EffectReuseTest, TimerOnAnythingButAWholeCopyDestroys) {
     const SceneObject plain = scene.createObject("Plain");

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"HexDigitsInEitherCase", "[FFcc0A]x", {{"x", hex(255, 204, 10)}}, "x"},
         MarkupCase{"SameColourRunsMerge", "[ff0000]a[-][ff0000]b", {{"ab", hex(255, 0, 0)}}, "ab"},
         MarkupCase{"EmptyRunsAreDropped", "[ff0000][-]x[00ff00][-]", {{"x", kBase}}, "x"}),
-    [](const ::testing::TestParamInfo<MarkupCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MarkupCase>& test) { return std::string(test.param.name); });
 
 TEST(ColorMarkup, MarkupColourTakesTheLabelsAlphaAndMergesWithAnEqualBase) {
     const ColorRGBA opaqueRed{1.0f, 0.0f, 0.0f, 1.0f};

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ToggleCase{"SetToTheSameValueIsSilent", true, false, {"off"}, {}},
                       ToggleCase{"SetOnTwiceNotifiesOnce", false, false, {"on", "on"}, {true}},
                       ToggleCase{"ResetAfterAClick", true, false, {"click", "off", "off"}, {true, false}}),
-    [](const ::testing::TestParamInfo<ToggleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ToggleCase>& test) { return std::string(test.param.name); });
 
 TEST_F(ControlsTest, EveryChangeBindingIsNotifiedEvenWhileTheSwitchIsHidden) {
     SceneObject other = scene.createObject("Other", ui);
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadBinding{"OperationNotText", json{{"target", "Receiver"}, {"operation", 3}}, "/onClick/0/operation"},
         BadBinding{"PassSelfNotBoolean", json{{"target", "Receiver"}, {"operation", "go"}, {"passSelf", "yes"}},
                    "/onClick/0/passSelf"}),
-    [](const ::testing::TestParamInfo<BadBinding>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadBinding>& test) { return std::string(test.param.name); });
 
 TEST_F(ControlsTest, ACopiedControlIsBoundInsideItsCopy) {
     SceneObject popup = scene.createTemplate("Popup");

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         TweenCase{"AlphaZeroSecondsIsImmediate", Kind::Alpha, {1.0f, 0, 0}, {0.0f, 0, 0}, 0.0f, 0},
         TweenCase{"PositionZeroSecondsIsImmediate", Kind::Position, {0, 0, 0}, {0, -580, 0}, 0.0f, 0},
         TweenCase{"ScaleNegativeSecondsIsImmediate", Kind::Scale, {1, 1, 1}, {0, 0, 0}, -1.0f, 0}),
-    [](const ::testing::TestParamInfo<TweenCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TweenCase>& test) { return std::string(test.param.name); });
 
 TEST_F(TweenFixture, ASecondTweenOfTheSameKindReplacesTheFirstFromWhereItIs) {
     tweenPosition(panel, 1.0f, {12.0f, 0.0f, 0.0f});
