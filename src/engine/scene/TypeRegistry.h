@@ -389,6 +389,7 @@ public:
 
     // Registering a type twice replaces nothing and returns its builder.
     template <class T>
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): it is moved; clang-tidy 14 misses that here
     TypeBuilder<T> add(std::string name) {
         TypeInfo& info = entry(std::move(name), typeid(T), [] { return std::make_unique<T>(); });
         return TypeBuilder<T>(info);
