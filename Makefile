@@ -29,7 +29,7 @@ FUZZ_DIR = $(abspath $(FUZZ_BUILD))
 FUZZ_TMP = $(shell [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
 FUZZ_SCRATCH = scratch=$$(mktemp -d $(FUZZ_TMP)/swiperun-fuzz-run-XXXXXX); trap 'rm -rf "$$scratch"' EXIT;
 
-.PHONY: all deps build run test test-sanitize bench deb clean fuzz fuzz-build fuzz-merge fuzz-regress
+.PHONY: all deps build run test test-sanitize bench deb clean fuzz fuzz-build fuzz-merge fuzz-regress format tidy
 
 all: build
 
@@ -61,6 +61,15 @@ $(ASAN_BUILD)/CMakeCache.txt:
 test-sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Lays every C++ file out as .clang-format says (`make test` checks it).
+format: deps
+	@bash scripts/format.sh
+
+# clang-tidy with every check of .clang-tidy over src/ (`make test` runs a
+# quicker set of them).
+tidy: build
+	@bash scripts/clang-tidy.sh $(BUILD) $(JOBS)
 
 # Every benchmark, one table of the figures beside their targets, JSON and a
 # plot of a ten-minute run's frame costs under $(BUILD)/bench (docs/PERFORMANCE.md).

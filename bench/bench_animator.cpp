@@ -14,20 +14,30 @@ using nlohmann::json;
 
 namespace {
 
-const char* const kBones[] = {"Hips", "Hips/Spine", "Hips/Spine/Chest", "Hips/Spine/Chest/Neck",
-                              "Hips/Spine/Chest/Neck/Head", "Hips/Spine/Chest/ArmL", "Hips/Spine/Chest/ArmL/ForearmL",
-                              "Hips/Spine/Chest/ArmL/ForearmL/HandL", "Hips/Spine/Chest/ArmR",
-                              "Hips/Spine/Chest/ArmR/ForearmR", "Hips/Spine/Chest/ArmR/ForearmR/HandR", "Hips/LegL",
-                              "Hips/LegL/ShinL", "Hips/LegR", "Hips/LegR/ShinR"};
+const char* const kBones[] = {"Hips",
+                              "Hips/Spine",
+                              "Hips/Spine/Chest",
+                              "Hips/Spine/Chest/Neck",
+                              "Hips/Spine/Chest/Neck/Head",
+                              "Hips/Spine/Chest/ArmL",
+                              "Hips/Spine/Chest/ArmL/ForearmL",
+                              "Hips/Spine/Chest/ArmL/ForearmL/HandL",
+                              "Hips/Spine/Chest/ArmR",
+                              "Hips/Spine/Chest/ArmR/ForearmR",
+                              "Hips/Spine/Chest/ArmR/ForearmR/HandR",
+                              "Hips/LegL",
+                              "Hips/LegL/ShinL",
+                              "Hips/LegR",
+                              "Hips/LegR/ShinR"};
 
 json clip(float swing) {
     json tracks = json::object();
     for (const char* bone : kBones) {
-        tracks[bone]["rotation"] = {{0.0, swing, 0, 0}, {0.15, 0, 5, 0}, {0.3, -swing, 0, 0},
-                                    {0.45, 0, -5, 0}, {0.6, swing, 0, 0}};
+        tracks[bone]["rotation"] = {
+            {0.0, swing, 0, 0}, {0.15, 0, 5, 0}, {0.3, -swing, 0, 0}, {0.45, 0, -5, 0}, {0.6, swing, 0, 0}};
     }
-    tracks["Hips"]["position"] = {{0.0, 0, 0.95, 0}, {0.15, 0, 0.91, 0}, {0.3, 0, 0.95, 0},
-                                  {0.45, 0, 0.91, 0}, {0.6, 0, 0.95, 0}};
+    tracks["Hips"]["position"] = {
+        {0.0, 0, 0.95, 0}, {0.15, 0, 0.91, 0}, {0.3, 0, 0.95, 0}, {0.45, 0, 0.91, 0}, {0.6, 0, 0.95, 0}};
     return {{"length", 0.6}, {"tracks", tracks}, {"events", {{{"time", 0.3}, {"operation", "Step"}}}}};
 }
 
@@ -64,8 +74,8 @@ void BM_AnimatorUpdate15Bones(benchmark::State& state) {
     Animator& animator = buildFigure(scene);
     const long before = benchAllocationCount();
     for (auto _ : state) animator.advance(1.0f / 60.0f);
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(benchAllocationCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(benchAllocationCount() - before) /
+                                                        static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_AnimatorUpdate15Bones)->Unit(benchmark::kMicrosecond);
 
@@ -77,8 +87,8 @@ void BM_AnimatorUpdate15BonesBlending(benchmark::State& state) {
     animator.advance(1.0f / 60.0f);
     const long before = benchAllocationCount();
     for (auto _ : state) animator.advance(1.0f / 60.0f);
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(benchAllocationCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(benchAllocationCount() - before) /
+                                                        static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_AnimatorUpdate15BonesBlending)->Unit(benchmark::kMicrosecond);
 

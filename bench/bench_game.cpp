@@ -3,11 +3,11 @@
 // frames in which a piece is handed over; loading the main scene; endless
 // autoplay frames per second, and a ten-minute run's frame-by-frame costs.
 #include "GameRegistration.h"
+#include "autoplay/Autopilot.h"
 #include "engine/app/Frame.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/data/SceneLoader.h"
-#include "autoplay/Autopilot.h"
 #include "game/GameController.h"
 #include "support/AllocationCounter.h"
 
@@ -65,7 +65,8 @@ void BM_EndlessRunFrame(benchmark::State& state) {
         pilotAllocations += benchAllocationCount() - before;
     };
     // Up to the run, and a little way into it.
-    for (int i = 0; i < 3000 && (!GameController::GetInstance() || GameController::GetInstance()->scene != GameScene::GAME); ++i)
+    for (int i = 0;
+         i < 3000 && (!GameController::GetInstance() || GameController::GetInstance()->scene != GameScene::GAME); ++i)
         app::runFrame(scene, kDt, hooks);
     for (int i = 0; i < 120; ++i) app::runFrame(scene, kDt, hooks);
 
@@ -90,10 +91,11 @@ void BM_EndlessRunFrame(benchmark::State& state) {
             ++handovers;
         }
     }
-    state.counters["run_frame_us"] = runFrames ? 1e6 * runSeconds / runFrames : 0.0;
-    state.counters["handover_frame_us"] = handovers ? 1e6 * handoverSeconds / handovers : 0.0;
-    state.counters["allocs_per_run_frame"] = runFrames ? double(runAllocations) / runFrames : 0.0;
-    state.counters["allocs_per_handover"] = handovers ? double(handoverAllocations) / handovers : 0.0;
+    state.counters["run_frame_us"] = runFrames ? 1e6 * runSeconds / static_cast<double>(runFrames) : 0.0;
+    state.counters["handover_frame_us"] = handovers ? 1e6 * handoverSeconds / static_cast<double>(handovers) : 0.0;
+    state.counters["allocs_per_run_frame"] = runFrames ? double(runAllocations) / static_cast<double>(runFrames) : 0.0;
+    state.counters["allocs_per_handover"] =
+        handovers ? double(handoverAllocations) / static_cast<double>(handovers) : 0.0;
     state.counters["frames_not_running"] = double(notRunning);
     state.counters["handovers"] = double(handovers);
 }
@@ -168,7 +170,8 @@ void BM_TenMinuteRunTimeline(benchmark::State& state) {
             const SceneObject before = play.gc->currentParts;
             const auto start = std::chrono::steady_clock::now();
             const long allocated = play.frame();
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             micros[static_cast<std::size_t>(f)] = static_cast<float>(us);
             handover[static_cast<std::size_t>(f)] = play.gc->currentParts != before;
             allocations[static_cast<std::size_t>(f)] = static_cast<int>(allocated);
@@ -188,8 +191,9 @@ void BM_TenMinuteRunTimeline(benchmark::State& state) {
         std::ofstream out(path);
         out << "# frame\tmicroseconds\thandover\tallocations\n";
         for (long f = 0; f < kFrames; ++f)
-            out << f << '\t' << micros[static_cast<std::size_t>(f)] << '\t' << int(handover[static_cast<std::size_t>(f)])
-                << '\t' << allocations[static_cast<std::size_t>(f)] << '\n';
+            out << f << '\t' << micros[static_cast<std::size_t>(f)] << '\t'
+                << int(handover[static_cast<std::size_t>(f)]) << '\t' << allocations[static_cast<std::size_t>(f)]
+                << '\n';
         if (!out) state.SkipWithError((std::string("cannot write ") + path).c_str());
     }
 }

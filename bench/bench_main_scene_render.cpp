@@ -14,13 +14,13 @@
 // times where the driver has them.
 #include "GameRegistration.h"
 #include "Product.h"
+#include "autoplay/Autopilot.h"
 #include "engine/app/Frame.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/render/FrameProfiler.h"
 #include "engine/render/OffscreenRenderer.h"
-#include "autoplay/Autopilot.h"
 #include "game/GameController.h"
 
 #include <benchmark/benchmark.h>

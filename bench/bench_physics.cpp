@@ -36,14 +36,14 @@ void addBox(Scene& scene, SceneObject parent, Vec3 position, Vec3 size, bool tri
 // 50 colliders: 10 floor tiles, 20 side walls, 10 obstacles, 10 pickups.
 void addPiece(Scene& scene, int index) {
     SceneObject piece = scene.createObject("Piece");
-    piece.setPosition({0.0f, 0.0f, index * kPieceLength});
+    piece.setPosition({0.0f, 0.0f, static_cast<float>(index) * kPieceLength});
     for (int i = 0; i < 10; ++i) {
-        const float z = i * 3.0f;
+        const float z = static_cast<float>(i) * 3.0f;
         addBox(scene, piece, {0.0f, -0.5f, z}, {6.0f, 1.0f, 3.0f});
         addBox(scene, piece, {-3.5f, 1.0f, z}, {1.0f, 2.0f, 3.0f});
         addBox(scene, piece, {3.5f, 1.0f, z}, {1.0f, 2.0f, 3.0f});
-        addBox(scene, piece, {(i % 3 - 1) * 2.0f, 0.5f, z + 1.0f}, {1.0f, 1.0f, 0.5f});
-        addBox(scene, piece, {(i % 2) * 2.0f - 1.0f, 1.0f, z + 2.0f}, {0.5f, 0.5f, 0.5f}, true);
+        addBox(scene, piece, {static_cast<float>(i % 3 - 1) * 2.0f, 0.5f, z + 1.0f}, {1.0f, 1.0f, 0.5f});
+        addBox(scene, piece, {static_cast<float>(i % 2) * 2.0f - 1.0f, 1.0f, z + 2.0f}, {0.5f, 0.5f, 0.5f}, true);
     }
 }
 
@@ -66,7 +66,7 @@ struct Course {
         body.setSleepThresholds(0.0f, 0.0f);
         for (int i = 0; i < 2; ++i) {
             SceneObject barrel = scene.createObject("Barrel");
-            barrel.setPosition({i * 2.0f - 1.0f, 0.5f, 40.0f + i * 10.0f});
+            barrel.setPosition({static_cast<float>(i) * 2.0f - 1.0f, 0.5f, 40.0f + static_cast<float>(i) * 10.0f});
             Collider& c = barrel.addBehaviour<Collider>();
             c.shape = ColliderShape::Capsule;
             c.direction = Axis::X;

@@ -78,8 +78,7 @@ Finished runGame(std::vector<std::string> args) {
     if (spawned != 0) return done;
     int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
     done.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     done.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     done.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux

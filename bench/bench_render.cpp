@@ -86,8 +86,7 @@ void buildCourse(Scene& scene) {
 void BM_DrawCourseFrame(benchmark::State& state) {
     std::string whyNot;
     std::unique_ptr<render::OffscreenRenderer> pictures = render::OffscreenRenderer::create(
-        swipeRunner().screen.width, swipeRunner().screen.height, whyNot,
-        static_cast<int>(state.range(0)));
+        swipeRunner().screen.width, swipeRunner().screen.height, whyNot, static_cast<int>(state.range(0)));
     if (!pictures) {
         state.SkipWithError(("no off-screen GL: " + whyNot).c_str());
         return;

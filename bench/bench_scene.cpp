@@ -18,7 +18,10 @@ struct Counter : BehaviourOf<Counter> {
 };
 
 void registerCounter() {
-    TypeRegistry::instance().add<Counter>("BenchCounter").field("ticks", &Counter::ticks).field("sibling", &Counter::sibling);
+    TypeRegistry::instance()
+        .add<Counter>("BenchCounter")
+        .field("ticks", &Counter::ticks)
+        .field("sibling", &Counter::sibling);
 }
 
 // A root with 7 groups of 7 children: 50 objects, each with a behaviour that

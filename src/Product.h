@@ -10,5 +10,6 @@ inline engine::app::ProductIdentity swipeRunner() {
             .title = "Swipe Runner",
             .saveFolder = "swiperun",
             .assetsVariable = "SWIPERUN_ASSETS",
-            .screen = {540, 960}};
+            .screen = {540, 960},
+            .version = {}};  // main.cpp gives the version the build was made with
 }

@@ -3,8 +3,8 @@
 // wired in through the program's hooks.
 #include "GameRegistration.h"
 #include "Product.h"
-#include "engine/app/App.h"
 #include "autoplay/Autopilot.h"
+#include "engine/app/App.h"
 #include "platform/headless/HeadlessRun.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/WebRun.h"

@@ -6,8 +6,12 @@
 #include "platform/headless/HeadlessRun.h"
 
 inline engine::app::ProductIdentity testProduct() {
-    return {.name = "enginetest", .title = "Engine Test", .saveFolder = "enginetest",
-            .assetsVariable = "ENGINETEST_ASSETS", .screen = {540, 960}, .version = "0"};
+    return {.name = "enginetest",
+            .title = "Engine Test",
+            .saveFolder = "enginetest",
+            .assetsVariable = "ENGINETEST_ASSETS",
+            .screen = {540, 960},
+            .version = "0"};
 }
 
 // Headless only: these tests never open a window.

@@ -65,8 +65,8 @@ std::vector<std::string> AutoplayOptions::take(const std::vector<std::string>& a
             const std::string& name = value();
             out.mode = modeNamed(name);
             if (!out.mode)
-                throw UsageError("--mode: expected tutorial, easy, normal, hard, infinite or infinite2, got '" +
-                                 name + "'");
+                throw UsageError("--mode: expected tutorial, easy, normal, hard, infinite or infinite2, got '" + name +
+                                 "'");
             modeGiven = true;
         } else if (a == "--mistakes") {
             const std::string& text = value();
@@ -81,7 +81,7 @@ std::vector<std::string> AutoplayOptions::take(const std::vector<std::string>& a
             headless = headless || a == "--headless";
             frames = frames || a == "--frames";
             // A flag's value is never one of ours, even when it looks like one.
-            static constexpr std::string_view kValued[] = {"--frames", "--dt",    "--seed",  "--save-dir",
+            static constexpr std::string_view kValued[] = {"--frames", "--dt",     "--seed", "--save-dir",
                                                            "--scene",  "--script", "--trace"};
             if (std::find(std::begin(kValued), std::end(kValued), a) != std::end(kValued) && i + 1 < args.size())
                 rest.push_back(args[++i]);

@@ -131,7 +131,8 @@ void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
         const float height = spread(box, engine::math::kUp);
         f.top = box.centre.y + height - carrier.y;
         f.bottom = box.centre.y - height - carrier.y;
-        if (const auto* body = object.behaviour<engine::RigidBody>()) f.approach = -glm::dot(body->velocity(), p.forward);
+        if (const auto* body = object.behaviour<engine::RigidBody>())
+            f.approach = -glm::dot(body->velocity(), p.forward);
         features_.push_back(f);
     }
 }

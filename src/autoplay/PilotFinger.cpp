@@ -2,8 +2,7 @@
 
 #include "engine/input/Gestures.h"
 
-PilotFinger::PilotFinger(engine::Vec2 screenSize, int pointerId)
-    : centre_(screenSize * 0.5f), pointerId_(pointerId) {}
+PilotFinger::PilotFinger(engine::Vec2 screenSize, int pointerId) : centre_(screenSize * 0.5f), pointerId_(pointerId) {}
 
 bool PilotFinger::start(engine::Vec2 direction) {
     if (busy()) return false;

@@ -82,7 +82,8 @@ void CharaController::floorTouched(const engine::ContactReport& contact) {
 }
 
 void CharaController::floorLeft(const engine::ContactReport& contact) {
-    const auto it = std::find(openFloors_.begin(), openFloors_.end(), FloorContact{contact.other, contact.otherCollider});
+    const auto it =
+        std::find(openFloors_.begin(), openFloors_.end(), FloorContact{contact.other, contact.otherCollider});
     if (it != openFloors_.end()) {
         openFloors_.erase(it);
     } else if (_isGroundCount <= static_cast<int>(openFloors_.size())) {

@@ -29,7 +29,7 @@
 GameController* GameController::instance = nullptr;
 
 GameController::GameController() {
-    rankMessage = {"new record!!",       "score rank 2nd",       "score rank 3rd",          "unlock\neasy mode!",
+    rankMessage = {"new record!!",         "score rank 2nd",     "score rank 3rd",        "unlock\neasy mode!",
                    "unlock\nnormal mode!", "unlock\nhard mode!", "unlock\ninfinite mode!"};
     instance = this;
 }
@@ -143,7 +143,8 @@ void GameController::contributeState(nlohmann::json& state) const {
         game["moving"] = nullptr;
         game["waypoint"] = nullptr;
     }
-    game["pieces"] = {{"old", pieceName(oldParts)}, {"current", pieceName(currentParts)}, {"next", pieceName(nextParts)}};
+    game["pieces"] = {
+        {"old", pieceName(oldParts)}, {"current", pieceName(currentParts)}, {"next", pieceName(nextParts)}};
     game["player"] = position(player.position());
     game["character"] = position(character.localPosition());
     if (const CharaController* c = chara()) {
@@ -182,9 +183,7 @@ bool GameController::isTimedMode() const {
            gameMode == GameMode::HARD;
 }
 
-bool GameController::isEndlessMode() const {
-    return gameMode == GameMode::INFINITE || gameMode == GameMode::INFINITE2;
-}
+bool GameController::isEndlessMode() const { return gameMode == GameMode::INFINITE || gameMode == GameMode::INFINITE2; }
 
 void GameController::playSound(Sound slot) const {
     // A short sound list is a fault of the scene data; it costs the sound, not the game.

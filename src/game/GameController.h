@@ -68,7 +68,7 @@ enum class turnDirection {
 
 // The slots of GameController::soundList, named after the clip each one holds.
 enum class Sound {
-    Jump1 = 0,     // a jump or a slide starts: Jump1 or Jump2, drawn at random
+    Jump1 = 0,  // a jump or a slide starts: Jump1 or Jump2, drawn at random
     Jump2 = 1,
     Demo = 2,      // 1.5 s into the opening demo
     Start = 3,     // the run starts, with the "start!" banner

@@ -119,8 +119,6 @@ void GameController::ChangeNaviMode() {
     // An unknown layer (-1) lands on bit 31, as the shift count wraps.
     const unsigned layer = static_cast<unsigned>(world().layerIndex("Navi")) & 31u;
     const std::uint32_t bit = 1u << layer;
-    if (isNaviMode)
-        mainCamera->cullingMask |= bit;
-    else
-        mainCamera->cullingMask = ~bit;
+    if (isNaviMode) mainCamera->cullingMask |= bit;
+    else mainCamera->cullingMask = ~bit;
 }

@@ -25,9 +25,9 @@ struct StageRule {
 };
 
 constexpr StageRule kStageRules[] = {
-    {GameMode::TUTORIAL, "tutorial", 0, 0.0f},   {GameMode::EASY, "easy", 2000, 60.0f},
-    {GameMode::NORMAL, "normal", 4000, 120.0f},  {GameMode::HARD, "hard", 6000, 240.0f},
-    {GameMode::INFINITE, "infinite", 0, 0.0f},   {GameMode::INFINITE2, "infinite-2", 0, 0.0f},
+    {GameMode::TUTORIAL, "tutorial", 0, 0.0f},  {GameMode::EASY, "easy", 2000, 60.0f},
+    {GameMode::NORMAL, "normal", 4000, 120.0f}, {GameMode::HARD, "hard", 6000, 240.0f},
+    {GameMode::INFINITE, "infinite", 0, 0.0f},  {GameMode::INFINITE2, "infinite-2", 0, 0.0f},
 };
 
 const StageRule* ruleOf(GameMode mode) {

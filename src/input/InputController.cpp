@@ -95,10 +95,8 @@ GameController* InputController::controller() {
 }
 
 void InputController::requestTurn(float x) {
-    if (x < -swipeSense)
-        controller()->turn(turnDirection::left);
-    else if (x > swipeSense)
-        controller()->turn(turnDirection::right);
+    if (x < -swipeSense) controller()->turn(turnDirection::left);
+    else if (x > swipeSense) controller()->turn(turnDirection::right);
 }
 
 void InputController::On_Swipe(const engine::GestureRecord& gesture) {

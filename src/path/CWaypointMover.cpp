@@ -66,16 +66,14 @@ void CWaypointMover::tick() {
     }
 
     // A mover without a path has nowhere to go; it waits like one at the end of its path.
-    const bool held = blocked || currentWaypoint < 0 || !(delayTillTime < engine::time::now()) || suspended ||
-                      waypointCount() == 0;
+    const bool held =
+        blocked || currentWaypoint < 0 || !(delayTillTime < engine::time::now()) || suspended || waypointCount() == 0;
     if (held) {
         inMove = false;
     } else {
         inMove = true;
-        if (glm::distance(object().position(), targetPosition) < waypointActivationDistance)
-            arrive();
-        else
-            leave();
+        if (glm::distance(object().position(), targetPosition) < waypointActivationDistance) arrive();
+        else leave();
         follow(engine::time::delta());
     }
 
@@ -114,24 +112,20 @@ void CWaypointMover::arrive() {
     const int count = waypointCount();
     if (currentWaypoint > count - 1 || currentWaypoint < 0) {
         switch (loopingType) {
-            case LoopType::Once:
-                currentWaypoint = -1;
-                break;
-            case LoopType::Cycled:
+        case LoopType::Once: currentWaypoint = -1; break;
+        case LoopType::Cycled: currentWaypoint = 0; break;
+        case LoopType::PingPong:
+            currentWaypoint -= direction;
+            direction = -direction;
+            break;
+        case LoopType::SeveralTimes:
+            if (loopNumber < numberOfLoops) {
                 currentWaypoint = 0;
-                break;
-            case LoopType::PingPong:
-                currentWaypoint -= direction;
-                direction = -direction;
-                break;
-            case LoopType::SeveralTimes:
-                if (loopNumber < numberOfLoops) {
-                    currentWaypoint = 0;
-                    ++loopNumber;
-                } else {
-                    currentWaypoint = -1;
-                }
-                break;
+                ++loopNumber;
+            } else {
+                currentWaypoint = -1;
+            }
+            break;
         }
     }
 
@@ -160,23 +154,23 @@ void CWaypointMover::leave() {
 void CWaypointMover::follow(float dt) {
     const engine::SceneObject self = object();
     switch (followingType) {
-        case FollowType::Simple:
-            self.setPosition(engine::math::smoothDamp(self.position(), targetPosition, velocity, movementSpeed, dt));
-            break;
-        case FollowType::Facing:
-            self.lookAt(targetPosition);
-            self.translateLocal({0.0f, 0.0f, movementSpeed * dt});
-            break;
-        case FollowType::SmoothFacing: {
-            const engine::Vec3 toTarget = targetPosition - self.position();
-            // Standing on the target gives no direction to face; keep the current one.
-            if (glm::length(toTarget) > 1e-6f) {
-                const engine::Quat facing = engine::math::lookRotation(toTarget);
-                self.setRotation(engine::math::slerp(self.rotation(), facing, engine::math::clamp01(dt * damping)));
-            }
-            self.translateLocal({0.0f, 0.0f, movementSpeed * dt});
-            break;
+    case FollowType::Simple:
+        self.setPosition(engine::math::smoothDamp(self.position(), targetPosition, velocity, movementSpeed, dt));
+        break;
+    case FollowType::Facing:
+        self.lookAt(targetPosition);
+        self.translateLocal({0.0f, 0.0f, movementSpeed * dt});
+        break;
+    case FollowType::SmoothFacing: {
+        const engine::Vec3 toTarget = targetPosition - self.position();
+        // Standing on the target gives no direction to face; keep the current one.
+        if (glm::length(toTarget) > 1e-6f) {
+            const engine::Quat facing = engine::math::lookRotation(toTarget);
+            self.setRotation(engine::math::slerp(self.rotation(), facing, engine::math::clamp01(dt * damping)));
         }
+        self.translateLocal({0.0f, 0.0f, movementSpeed * dt});
+        break;
+    }
     }
 }
 

@@ -62,7 +62,6 @@ public:
     void Suspend(bool state);
     bool isMoving() const;
 
-
 private:
     CWaypoint* waypointAt(int index) const;
     int waypointCount() const;

@@ -27,6 +27,4 @@ void GameCameraController::slidingIn() {
     slidingTime = 1.0f;
 }
 
-void GameCameraController::slidingOut() {
-    engine::tweenPosition(camera.object(), 0.3f, defaultPosition);
-}
+void GameCameraController::slidingOut() { engine::tweenPosition(camera.object(), 0.3f, defaultPosition); }

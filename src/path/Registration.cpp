@@ -42,11 +42,14 @@ void registerPathTypes() {
         .field("smoothCollisionPreventing", &CWaypointMover::smoothCollisionPreventing)
         .field("dynamicWaypointsUpdate", &CWaypointMover::dynamicWaypointsUpdate)
         .field("currentWaypoint", &CWaypointMover::currentWaypoint, engine::range(0, 1000000))
-        .field("direction", &CWaypointMover::direction, [](int d) { return d == 1 || d == -1; }, "1 or -1")
+        .field(
+            "direction", &CWaypointMover::direction, [](int d) { return d == 1 || d == -1; }, "1 or -1")
         .field("enable", &CWaypointMover::enable);
     registry.add<GameCameraController>("GameCameraController")
-        .field("camera", &GameCameraController::camera).required()
-        .field("target", &GameCameraController::target).required()
+        .field("camera", &GameCameraController::camera)
+        .required()
+        .field("target", &GameCameraController::target)
+        .required()
         .field("defaultPosition", &GameCameraController::defaultPosition, engine::ranges::kCoordinate)
         .field("slidingPosition", &GameCameraController::slidingPosition, engine::ranges::kCoordinate)
         .field("slidingTime", &GameCameraController::slidingTime, engine::ranges::kSeconds);

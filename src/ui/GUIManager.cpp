@@ -13,9 +13,7 @@ namespace {
 
 constexpr int kLifeSlots = 3;
 
-void setText(const engine::Ref<engine::TextLabel>& label, std::string text) {
-    label->text = std::move(text);
-}
+void setText(const engine::Ref<engine::TextLabel>& label, std::string text) { label->text = std::move(text); }
 
 std::string twoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
@@ -45,9 +43,7 @@ void GUIManager::tick() {
         lifeAnimNo = 3;
         m_time = 0.5f;
         break;
-    default:
-        lifeAnimNo = 0;
-        break;
+    default: lifeAnimNo = 0; break;
     }
 }
 

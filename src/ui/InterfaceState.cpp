@@ -10,8 +10,8 @@
 #include "ui/StageSelectController.h"
 
 #include "engine/core/Text.h"
-#include "engine/ui/KeyboardFocus.h"
 #include "engine/render/Render.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Widgets.h"
 
 #include <nlohmann/json.hpp>

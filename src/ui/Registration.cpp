@@ -16,10 +16,14 @@
 void registerInterfaceTypes() {
     auto& registry = engine::TypeRegistry::instance();
     registry.add<GUIManager>("GUIManager")
-        .field("labelDistance", &GUIManager::labelDistance).required()
-        .field("labelCoin", &GUIManager::labelCoin).required()
-        .field("labelTime", &GUIManager::labelTime).required()
-        .field("labelScore", &GUIManager::labelScore).required()
+        .field("labelDistance", &GUIManager::labelDistance)
+        .required()
+        .field("labelCoin", &GUIManager::labelCoin)
+        .required()
+        .field("labelTime", &GUIManager::labelTime)
+        .required()
+        .field("labelScore", &GUIManager::labelScore)
+        .required()
         .field("lifeMax", &GUIManager::lifeMax, engine::range(0, 99))
         .field("life", &GUIManager::life, engine::range(0, 99))
         .field("lifeObj", &GUIManager::lifeObj)

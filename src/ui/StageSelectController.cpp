@@ -7,7 +7,8 @@
 namespace {
 
 void hideLockMask(engine::SceneObject entry) {
-    if (engine::SceneObject lockMask = entry ? entry.child("LockMask") : engine::SceneObject{}) lockMask.setActive(false);
+    if (engine::SceneObject lockMask = entry ? entry.child("LockMask") : engine::SceneObject{})
+        lockMask.setActive(false);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 class UVScroll : public engine::BehaviourOf<UVScroll> {
 public:
-    engine::Vec2 speed{0.0f, 0.0f};   // texture sizes per second
+    engine::Vec2 speed{0.0f, 0.0f};  // texture sizes per second
     engine::Vec2 offset{0.0f, 0.0f};
 
     void tick() override;

@@ -1,8 +1,8 @@
 #include "support/GameFixture.h"
 
+#include "autoplay/Autopilot.h"
 #include "course/ItemBehaviour.h"
 #include "course/RollingBarrel.h"
-#include "autoplay/Autopilot.h"
 #include "input/InputController.h"
 
 #include "engine/app/Frame.h"
@@ -84,8 +84,8 @@ protected:
     }
 
     // A box inside a piece template, in the piece's own coordinates.
-    SceneObject addBox(SceneObject piece, const std::string& name, Vec3 centre, Vec3 size,
-                       const std::string& tag = "", bool trigger = false) {
+    SceneObject addBox(SceneObject piece, const std::string& name, Vec3 centre, Vec3 size, const std::string& tag = "",
+                       bool trigger = false) {
         SceneObject box = scene.createObject(name, piece);
         box.setLocalPosition(centre);
         box.setLocalScale(size);
@@ -142,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WaypointCase{"slide", {"", "Sliding", "event1"}, "Sliding!!", "Swipe End:(0.0, -80.0)"},
                       // The second bar comes just as a first slide would end: the
                       // first must be made early enough to free the second.
-                      WaypointCase{"slides", {"", "Sliding", "", "Sliding", "event1"}, "Sliding!!",
-                                   "Swipe End:(0.0, -80.0)"}),
-    [](const auto& info) { return std::string(info.param.label); });
+                      WaypointCase{
+                          "slides", {"", "Sliding", "", "Sliding", "event1"}, "Sliding!!", "Swipe End:(0.0, -80.0)"}),
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(AutopilotTest, CornersOfOneSideCloseTogetherAreBothPassed) {
     // 0.3 s apart: a swipe for the first may have lapsed at the second.
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Course, AutopilotObstacleTest,
                                            ObstacleCase{"right", 0.8f, false}, ObstacleCase{"barrel", 0.0f, true},
                                            ObstacleCase{"centre_boost", 0.0f, false, true},
                                            ObstacleCase{"barrel_boost", 0.0f, true, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(AutopilotTest, APickupBeyondAnObstacleWaitsUntilTheObstacleIsPassed) {
     // The block is passed on the left; the coin on the right comes into view
@@ -380,21 +380,20 @@ TEST_P(AutopilotTitleTest, PressesTheButtonOfItsModeAfterAMoment) {
     fly(0.0f, c.mode);
     const int pressed = pilotUntil([&] { return gc->isTapStartButton; }, 5.0f);
     ASSERT_GT(pressed, 0);
-    EXPECT_GE(pressed * kFrame, Autopilot::kTitleWait);
-    EXPECT_LT(pressed * kFrame, Autopilot::kTitleWait + 0.2f);
+    EXPECT_GE(static_cast<float>(pressed) * kFrame, Autopilot::kTitleWait);
+    EXPECT_LT(static_cast<float>(pressed) * kFrame, Autopilot::kTitleWait + 0.2f);
     EXPECT_EQ(gc->gameMode, c.started);
     EXPECT_GT(pilotUntil([&] { return gc->scene == GameScene::GAME; }, 10.0f), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Title, AutopilotTitleTest,
-    ::testing::Values(TitleCase{"first_launch", 0, std::nullopt, GameMode::TUTORIAL},
-                      TitleCase{"after_tutorial", 1, std::nullopt, GameMode::EASY},
-                      TitleCase{"normal", 2, GameMode::NORMAL, GameMode::NORMAL},
-                      TitleCase{"hard", 3, GameMode::HARD, GameMode::HARD},
-                      TitleCase{"infinite", 4, GameMode::INFINITE, GameMode::INFINITE},
-                      TitleCase{"infinite2", 4, GameMode::INFINITE2, GameMode::INFINITE2}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Title, AutopilotTitleTest,
+                         ::testing::Values(TitleCase{"first_launch", 0, std::nullopt, GameMode::TUTORIAL},
+                                           TitleCase{"after_tutorial", 1, std::nullopt, GameMode::EASY},
+                                           TitleCase{"normal", 2, GameMode::NORMAL, GameMode::NORMAL},
+                                           TitleCase{"hard", 3, GameMode::HARD, GameMode::HARD},
+                                           TitleCase{"infinite", 4, GameMode::INFINITE, GameMode::INFINITE},
+                                           TitleCase{"infinite2", 4, GameMode::INFINITE2, GameMode::INFINITE2}),
+                         [](const auto& test) { return std::string(test.param.label); });
 
 struct LockedCase {
     const char* label;
@@ -422,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LockedCase{"endless", 3, GameMode::INFINITE2, "autoplay: infinite2 is locked"},
                       LockedCase{"easy", 0, GameMode::EASY, "autoplay: easy is locked"},
                       LockedCase{"tutorial", 1, GameMode::TUTORIAL, "autoplay: tutorial is no longer offered"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(AutopilotTest, TapsTheResultAwayOnlyWhenItHasSettledAndStartsAgain) {
     startRun(GameMode::EASY);
@@ -432,8 +431,8 @@ TEST_F(AutopilotTest, TapsTheResultAwayOnlyWhenItHasSettledAndStartsAgain) {
     ASSERT_GT(settled, 0);
     const int tapped = pilotUntil([&] { return gc->task == 4; }, 10.0f);
     ASSERT_GT(tapped, 0);
-    EXPECT_GE(tapped * kFrame, Autopilot::kResultWait);
-    EXPECT_LE(tapped * kFrame, Autopilot::kResultWait + 3 * kFrame);
+    EXPECT_GE(static_cast<float>(tapped) * kFrame, Autopilot::kResultWait);
+    EXPECT_LE(static_cast<float>(tapped) * kFrame, Autopilot::kResultWait + 3 * kFrame);
     // Back on the title it plays the same mode again.
     ASSERT_GT(pilotUntil([&] { return gc->scene == GameScene::TITLE; }, 5.0f), 0);
     ASSERT_GT(pilotUntil([&] { return gc->scene == GameScene::GAME; }, 15.0f), 0);

@@ -88,10 +88,8 @@ TEST_P(CharaControllerFloorTest, OnTheGroundMeansTouchingAFloor) {
             continue;
         }
         if (!floors.count(step.floor)) floors[step.floor] = makeObject(std::string("Floor") + step.floor, "Floor");
-        if (step.kind == FloorStep::Touch)
-            chara->onContactBegin(contactWith(floors[step.floor]));
-        else
-            chara->onContactEnd(contactWith(floors[step.floor]));
+        if (step.kind == FloorStep::Touch) chara->onContactBegin(contactWith(floors[step.floor]));
+        else chara->onContactEnd(contactWith(floors[step.floor]));
     }
     EXPECT_EQ(chara->_isGroundCount, c.countAfter);
     EXPECT_EQ(chara->isGround(), c.countAfter > 0);
@@ -104,22 +102,36 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CharaControllerFloorTest,
     ::testing::Values(
         // Two overlapping floors under a missed corner; the runner steps off one.
-        FloorCase{"WallHitOnTwoFloors", {{S::Touch, 'a', kRun}, {S::Touch, 'b', kRun}, {S::Reset, 0, kRun},
-                                         {S::Leave, 'a', GameScene::HITWALL1}}, 1},
-        FloorCase{"WallHitOnTwoFloorsThenBothLeft", {{S::Touch, 'a', kRun}, {S::Touch, 'b', kRun}, {S::Reset, 0, kRun},
-                                                     {S::Leave, 'a', kRun}, {S::Leave, 'b', kRun}}, 0},
+        FloorCase{
+            "WallHitOnTwoFloors",
+            {{S::Touch, 'a', kRun}, {S::Touch, 'b', kRun}, {S::Reset, 0, kRun}, {S::Leave, 'a', GameScene::HITWALL1}},
+            1},
+        FloorCase{"WallHitOnTwoFloorsThenBothLeft",
+                  {{S::Touch, 'a', kRun},
+                   {S::Touch, 'b', kRun},
+                   {S::Reset, 0, kRun},
+                   {S::Leave, 'a', kRun},
+                   {S::Leave, 'b', kRun}},
+                  0},
         // Put back from where it fell: the old floor ends, the respawn floor
         // is touched while the recovery still runs.
-        FloorCase{"PutBackLandsBeforeTheRunResumes", {{S::Touch, 'a', kRun}, {S::Reset, 0, GameScene::FALL1},
-                                                      {S::Leave, 'a', GameScene::FALL3}, {S::Touch, 'r', GameScene::FALL3},
-                                                      {S::Touch, 'b', kRun}, {S::Leave, 'r', kRun}}, 1},
+        FloorCase{"PutBackLandsBeforeTheRunResumes",
+                  {{S::Touch, 'a', kRun},
+                   {S::Reset, 0, GameScene::FALL1},
+                   {S::Leave, 'a', GameScene::FALL3},
+                   {S::Touch, 'r', GameScene::FALL3},
+                   {S::Touch, 'b', kRun},
+                   {S::Leave, 'r', kRun}},
+                  1},
         // Set back with no floor reported: the first floor reported is the
         // presumed one, not one more.
-        FloorCase{"PresumedFloorIsTheFirstReported", {{S::Reset, 0, GameScene::FALL3}, {S::Touch, 'a', kRun},
-                                                      {S::Leave, 'a', kRun}}, 0},
-        FloorCase{"WallHitInTheAirLandsInTheKnockBack", {{S::Reset, 0, kRun}, {S::Touch, 'a', GameScene::HITWALL1},
-                                                         {S::Leave, 'a', kRun}}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+        FloorCase{"PresumedFloorIsTheFirstReported",
+                  {{S::Reset, 0, GameScene::FALL3}, {S::Touch, 'a', kRun}, {S::Leave, 'a', kRun}},
+                  0},
+        FloorCase{"WallHitInTheAirLandsInTheKnockBack",
+                  {{S::Reset, 0, kRun}, {S::Touch, 'a', GameScene::HITWALL1}, {S::Leave, 'a', kRun}},
+                  0}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CharaControllerTest, ObstacleIsDestroyedAndHitsTheWallUnlessInvincible) {
     const engine::SceneObject guarded = makeObject("Rock", "Jama");
@@ -172,14 +184,14 @@ TEST_P(CharaControllerTriggerTest, FallTriggerCostsALifeOnlyInTheRun) {
     EXPECT_TRUE(zone.activeSelf());  // the zone stays armed
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CharaControllerTriggerTest,
-    ::testing::Values(TriggerCase{"InRun", "Fall", GameScene::GAME, GameScene::FALL1, 2},
-                      TriggerCase{"AfterWallHit", "Fall", GameScene::HITWALL1, GameScene::FALL1, 3},
-                      TriggerCase{"WhileFalling", "Fall", GameScene::FALL1, GameScene::FALL1, 3},
-                      TriggerCase{"OtherName", "Fall2", GameScene::GAME, GameScene::GAME, 3},
-                      TriggerCase{"NameCaseCounts", "fall", GameScene::GAME, GameScene::GAME, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CharaControllerTriggerTest,
+                         ::testing::Values(TriggerCase{"InRun", "Fall", GameScene::GAME, GameScene::FALL1, 2},
+                                           TriggerCase{"AfterWallHit", "Fall", GameScene::HITWALL1, GameScene::FALL1,
+                                                       3},
+                                           TriggerCase{"WhileFalling", "Fall", GameScene::FALL1, GameScene::FALL1, 3},
+                                           TriggerCase{"OtherName", "Fall2", GameScene::GAME, GameScene::GAME, 3},
+                                           TriggerCase{"NameCaseCounts", "fall", GameScene::GAME, GameScene::GAME, 3}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CharaControllerTest, OtherContactOnlyWritesItsTag) {
     const engine::SceneObject wall = makeObject("Wall", "Scenery");
@@ -217,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CharaControllerPoseTest,
                                            PoseCase{"StillOnGround", GameScene::GAME, 1, true, 1.0f},
                                            PoseCase{"NotJumping", GameScene::GAME, 0, false, 1.0f},
                                            PoseCase{"OutsideRun", GameScene::HITWALL1, 0, true, 1.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CharaControllerTest, LandingReleasesAHeldPose) {
     chara->_isGroundCount = 0;

@@ -62,8 +62,8 @@ TEST_F(CourseAssemblyTest, FixedStageTakesPiecesInOrderAfterTheCursor) {
         shift();
         names.push_back(gc->nextParts.name());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"P1(Clone)", "P2(Clone)", "P3(Clone)", "P0(Clone)", "P1(Clone)",
-                                               "P2(Clone)"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"P1(Clone)", "P2(Clone)", "P3(Clone)", "P0(Clone)", "P1(Clone)", "P2(Clone)"}));
 }
 
 TEST_F(CourseAssemblyTest, FixedStageWithOnePieceRepeatsIt) {

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CornerCase{"RightWithRight", "CornerRight", turnDirection::right, 0.0f, false},
                       CornerCase{"RightWithLeft", "CornerRight", turnDirection::left, 0.0f, true},
                       CornerCase{"MissedWhileInvincible", "CornerLeft", turnDirection::none, 1.0f, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(EventHandlerTest, SlidePointPassesOnlyWhileSliding) {
     chara->isSliding = true;
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Prompts, TutorialPromptTableTest,
                                            PromptCase{"tutorial3", 2, 3, false}, PromptCase{"tutorial4", 3, 4, false},
                                            PromptCase{"tutorial4b", 3, 5, false}, PromptCase{"tutorial5", 4, 6, false},
                                            PromptCase{"tutorial5b", 5, 7, true}, PromptCase{"tutorial6", 6, 8, false}),
-                         [](const auto& info) { return std::string(info.param.message); });
+                         [](const auto& test) { return std::string(test.param.message); });
 
 TEST_F(TutorialPromptTest, EachPromptReplacesThePageBeforeIt) {
     send("tutorial4");

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ItemBehaviourCoinTest,
                          ::testing::Values(CoinCase{"Ten", 10.0f, 10, "slot6"},
                                            CoinCase{"TenAndAHalf", 10.5f, 10, "slot7"},
                                            CoinCase{"TwoPointNine", 2.9f, 2, "slot6"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ItemBehaviourTest, CoinsStopAtTheTopOfTheirCounterInsteadOfWrapping) {
     gc->coins = std::numeric_limits<int>::max() - 3;
@@ -79,7 +79,8 @@ TEST(ScoreSaturation, ScoresStopAtTheEndsOfThe32BitRecords) {
     EXPECT_EQ(GameController::endlessScore(12.5f, 3), 42);
     EXPECT_EQ(GameController::timedScore(GameMode::EASY, 0.0f, kMax), kMax);
     // A run of absurd length earns no time bonus; it does not wrap the score.
-    EXPECT_EQ(GameController::timedScore(GameMode::EASY, 1e30f, 0), GameController::timedScore(GameMode::EASY, 1e6f, 0));
+    EXPECT_EQ(GameController::timedScore(GameMode::EASY, 1e30f, 0),
+              GameController::timedScore(GameMode::EASY, 1e6f, 0));
 }
 
 TEST_F(ItemBehaviourTest, HeartGivesALifeBackUpToTheMaximum) {

@@ -108,10 +108,9 @@ TEST_F(RunnerActionsTest, CornerPassesOnlyWithARecentSwipeInItsDirection) {
         bool hit;
     };
     const Case cases[] = {
-        {turnDirection::left, 26, turnDirection::left, false},   // 0.4 s before
-        {turnDirection::left, 38, turnDirection::left, true},    // 0.6 s: lapsed
-        {turnDirection::right, 10, turnDirection::left, true},
-        {turnDirection::right, 10, turnDirection::right, false},
+        {turnDirection::left, 26, turnDirection::left, false},  // 0.4 s before
+        {turnDirection::left, 38, turnDirection::left, true},   // 0.6 s: lapsed
+        {turnDirection::right, 10, turnDirection::left, true}, {turnDirection::right, 10, turnDirection::right, false},
         {turnDirection::none, 0, turnDirection::right, true},
     };
     for (const Case& c : cases) {

@@ -51,7 +51,8 @@ protected:
         const engine::SceneObject hudObj = scene.createObject("HUD");
         hud = &hudObj.addBehaviour<GUIManager>();
         // The labels a loaded scene must give the HUD.
-        for (engine::Ref<engine::TextLabel>* label : {&hud->labelDistance, &hud->labelCoin, &hud->labelTime, &hud->labelScore})
+        for (engine::Ref<engine::TextLabel>* label :
+             {&hud->labelDistance, &hud->labelCoin, &hud->labelTime, &hud->labelScore})
             *label = &scene.createObject("Label", hudObj).addBehaviour<engine::TextLabel>();
 
         gc->player = player;

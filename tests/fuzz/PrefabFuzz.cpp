@@ -42,7 +42,8 @@ void loadAsTemplate() {
     fuzz::require(static_cast<bool>(root), "a prefab loaded without a template");
     fuzz::require(engine::data::prefab(scene, "fuzz/A") == root, "a second request built the template again");
     const engine::SceneObject copy = scene.instantiate(root);
-    fuzz::require(copy.name() == root.name() + "(Clone)", "copy of \"" + root.name() + "\" named \"" + copy.name() + "\"");
+    fuzz::require(copy.name() == root.name() + "(Clone)",
+                  "copy of \"" + root.name() + "\" named \"" + copy.name() + "\"");
     scene.destroy(copy);
     scene.destroyPending();
     fuzz::require(!copy, "a destroyed copy still answers");
@@ -55,7 +56,8 @@ void loadFromScene() {
             {"prefab": "fuzz/A", "name": "Instance", "position": [1, 2, 3]},
             {"name": "Holder", "behaviours": [{"type": "FuzzProbe", "target": {"prefab": "fuzz/A"},
                                                "targets": ["/Instance", {"prefab": "fuzz/A"}]}]}
-        ]})", "fuzz-prefab-scene.json");
+        ]})",
+                                        "fuzz-prefab-scene.json");
     } catch (const engine::DataError& e) {
         checkFailure(scene, e);
         return;

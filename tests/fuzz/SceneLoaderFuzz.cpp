@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const engine::SceneObject root : roots) {
         const engine::SceneObject copy = scene.instantiate(root);
         fuzz::require(static_cast<bool>(copy), "no copy of \"" + root.name() + "\"");
-        fuzz::require(copy.name() == root.name() + "(Clone)", "copy of \"" + root.name() + "\" named \"" + copy.name() + "\"");
+        fuzz::require(copy.name() == root.name() + "(Clone)",
+                      "copy of \"" + root.name() + "\" named \"" + copy.name() + "\"");
     }
     for (const engine::SceneObject root : scene.rootObjects()) scene.destroy(root);
     scene.destroyPending();

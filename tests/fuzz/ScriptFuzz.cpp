@@ -40,23 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lastFrame = c.frame;
         lastLine = c.line;
         switch (c.kind) {
-        case engine::app::CommandKind::Click:
-            fuzz::require(!c.name.empty(), where + ": a click on no name");
-            break;
+        case engine::app::CommandKind::Click: fuzz::require(!c.name.empty(), where + ": a click on no name"); break;
         case engine::app::CommandKind::Swipe:
-            fuzz::require(std::isfinite(c.pixels) && c.pixels > 0.0f && c.pixels <= 2000.0f, where + ": a swipe length out of range");
-            fuzz::require(std::abs(c.direction.x) + std::abs(c.direction.y) == 1.0f, where + ": a swipe direction off the axes");
+            fuzz::require(std::isfinite(c.pixels) && c.pixels > 0.0f && c.pixels <= 2000.0f,
+                          where + ": a swipe length out of range");
+            fuzz::require(std::abs(c.direction.x) + std::abs(c.direction.y) == 1.0f,
+                          where + ": a swipe direction off the axes");
             break;
         case engine::app::CommandKind::Tilt:
             fuzz::require(std::isfinite(c.value) && std::abs(c.value) <= 10.0f, where + ": a tilt out of range");
             break;
         case engine::app::CommandKind::Pointer:
-            fuzz::require(std::isfinite(c.position.x) && std::isfinite(c.position.y), where + ": a pointer off any screen");
+            fuzz::require(std::isfinite(c.position.x) && std::isfinite(c.position.y),
+                          where + ": a pointer off any screen");
             break;
         case engine::app::CommandKind::Key:
         case engine::app::CommandKind::Back:
-        case engine::app::CommandKind::Quit:
-            break;
+        case engine::app::CommandKind::Quit: break;
         }
     }
 

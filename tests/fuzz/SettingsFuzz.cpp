@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array kGameKeys = {"DataVersion", "Easy1",     "Easy2",     "Easy3",       "Normal1",     "Normal2",
-                                  "Normal3",     "Hard1",     "Hard2",     "Hard3",       "Infinite1",   "Infinite2",
+constexpr std::array kGameKeys = {"DataVersion", "Easy1",       "Easy2",       "Easy3",       "Normal1",   "Normal2",
+                                  "Normal3",     "Hard1",       "Hard2",       "Hard3",       "Infinite1", "Infinite2",
                                   "Infinite3",   "Infinite2_1", "Infinite2_2", "Infinite2_3", "Unlock"};
 
 fs::path& saveFolder() {
@@ -84,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(document.is_object(), "accepted a file that is no JSON object");
         fuzz::require(document.size() == expected.size(), "accepted a file but dropped some of its keys");
         for (const auto& [key, value] : document.items()) {
-            fuzz::require(value.is_number_integer() && expected.contains(key) && value.get<std::int64_t>() == expected.at(key),
-                          "key \"" + key + "\" was accepted with another value");
+            fuzz::require(
+                value.is_number_integer() && expected.contains(key) && value.get<std::int64_t>() == expected.at(key),
+                "key \"" + key + "\" was accepted with another value");
             fuzz::require(store.getInt(key) == expected.at(key), "key \"" + key + "\" reads back otherwise");
         }
     } else {

@@ -103,13 +103,13 @@ TEST_P(MenuCommandsSecondChoiceTest, AnotherOpenWindowChoosesItsModeAndNothingEl
     EXPECT_EQ(gc->stageData.get(), c.mode == GameMode::HARD ? hardStage : mainStage);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MenuCommandsSecondChoiceTest,
-    ::testing::Values(SecondChoiceCase{"LockedWindow", 1, 5, "Window4", GameMode::EASY, 1000.0f},
-                      SecondChoiceCase{"UnknownButton", 1, 5, "BtnYes", GameMode::EASY, 1000.0f},
-                      SecondChoiceCase{"OpenWindow", 2, 5, "Window2", GameMode::NORMAL, 2000.0f},
-                      SecondChoiceCase{"OpenWindowInTheDemo", 3, 60, "Window3", GameMode::HARD, 4000.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MenuCommandsSecondChoiceTest,
+                         ::testing::Values(SecondChoiceCase{"LockedWindow", 1, 5, "Window4", GameMode::EASY, 1000.0f},
+                                           SecondChoiceCase{"UnknownButton", 1, 5, "BtnYes", GameMode::EASY, 1000.0f},
+                                           SecondChoiceCase{"OpenWindow", 2, 5, "Window2", GameMode::NORMAL, 2000.0f},
+                                           SecondChoiceCase{"OpenWindowInTheDemo", 3, 60, "Window3", GameMode::HARD,
+                                                            4000.0f}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MenuCommandsTest, SkipDuringTheTitleFadeStillSkips) {
     frames(2);

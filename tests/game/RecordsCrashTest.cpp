@@ -30,8 +30,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -134,9 +134,9 @@ testing::AssertionResult isOldOrCommitted(const Records& before, const Records& 
         if (old <= is[2]) continue;
         auto found = std::find(kept.begin(), kept.end(), old);
         if (found == kept.end())
-            return testing::AssertionFailure() << "the record " << old << " vanished: (" << is[0] << ", " << is[1]
-                                               << ", " << is[2] << ") after (" << was[0] << ", " << was[1] << ", "
-                                               << was[2] << ")";
+            return testing::AssertionFailure()
+                   << "the record " << old << " vanished: (" << is[0] << ", " << is[1] << ", " << is[2] << ") after ("
+                   << was[0] << ", " << was[1] << ", " << was[2] << ")";
         kept.erase(found);
     }
     return testing::AssertionSuccess();
@@ -152,9 +152,19 @@ struct Child {
 // fail, as on a disk that fills up.
 Child startGame(const fs::path& saveDir, unsigned seed, long frames, bool traceToPipe, long fileSizeLimit = 0,
                 const std::string& mode = "infinite") {
-    std::vector<std::string> args{SWIPERUN_BINARY, "--headless", "--autoplay", "--mode", mode,
-                                  "--mistakes", "0.5", "--seed", std::to_string(seed),
-                                  "--frames", std::to_string(frames), "--save-dir", saveDir.string()};
+    std::vector<std::string> args{SWIPERUN_BINARY,
+                                  "--headless",
+                                  "--autoplay",
+                                  "--mode",
+                                  mode,
+                                  "--mistakes",
+                                  "0.5",
+                                  "--seed",
+                                  std::to_string(seed),
+                                  "--frames",
+                                  std::to_string(frames),
+                                  "--save-dir",
+                                  saveDir.string()};
     if (traceToPipe) {
         args.push_back("--trace");
         args.push_back("-");
@@ -210,8 +220,7 @@ std::vector<std::string> readWarnings(int fd) {
 
 int waitFor(pid_t pid) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return status;
 }
 
@@ -256,8 +265,7 @@ public:
         return true;
     }
     void drain() {
-        while (take()) {
-        }
+        while (take()) {}
         ::close(fd_);
     }
     const Played& played() const { return played_; }
@@ -575,9 +583,10 @@ TEST_F(RecordsCrashTest, FourGamesKilledAtRandomLoseNoRecord) {
     }
     EXPECT_GE(killed, kills);
     EXPECT_GE(changed, killed / kGames / 4) << "too few rounds saved anything to prove much";
-    std::printf("%d games killed in %d-game rounds; %d rounds saved, %d left a temporary file; "
-                "%d scores were surely committed before a kill\n",
-                killed, kGames, changed - static_cast<int>(kSeeds / kGames), midWrite, sure);
+    std::printf(
+        "%d games killed in %d-game rounds; %d rounds saved, %d left a temporary file; "
+        "%d scores were surely committed before a kill\n",
+        killed, kGames, changed - static_cast<int>(kSeeds / kGames), midWrite, sure);
 }
 
 // A disk that fills up: every save fails with no space left, and the
@@ -591,13 +600,11 @@ TEST_F(RecordsCrashTest, AFullDiskNeverTruncatesTheRecords) {
         // Fill every last block.
         std::ofstream filler(dir / "filler", std::ios::binary);
         const std::string block(4096, 'x');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
-        }
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {}
     }
     {
         std::ofstream filler(dir / "filler-tail", std::ios::binary);
-        while (filler.put('x') && filler.flush()) {
-        }
+        while (filler.put('x') && filler.flush()) {}
     }
     expectFullDiskKeepsTheFile(0);
 }

@@ -84,8 +84,7 @@ public:
         for (SceneObject target : targets_) {
             try {
                 return assign(target);
-            } catch (const engine::DataError&) {
-            }
+            } catch (const engine::DataError&) {}
         }
         fail("an object this field accepts", "");
     }
@@ -374,11 +373,16 @@ TEST(GameRegistrationTest, AMissingRequiredReferenceFailsAtLoadWithItsPlace) {
         const char* field;
     };
     const Case cases[] = {
-        {"/objects/0/behaviours/0", "player"},      {"/objects/0/behaviours/0", "character"},
-        {"/objects/0/behaviours/0", "mainCamera"},  {"/objects/0/behaviours/0", "eventCamera"},
-        {"/objects/0/behaviours/0", "earthObj"},    {"/objects/0/behaviours/0", "GUIObj"},
-        {"/objects/0/behaviours/0", "fadeMask"},    {"/objects/0/behaviours/0", "GuiObject"},
-        {"/objects/0/behaviours/0", "TitleObject"}, {"/objects/0/behaviours/0", "ResultObject"},
+        {"/objects/0/behaviours/0", "player"},
+        {"/objects/0/behaviours/0", "character"},
+        {"/objects/0/behaviours/0", "mainCamera"},
+        {"/objects/0/behaviours/0", "eventCamera"},
+        {"/objects/0/behaviours/0", "earthObj"},
+        {"/objects/0/behaviours/0", "GUIObj"},
+        {"/objects/0/behaviours/0", "fadeMask"},
+        {"/objects/0/behaviours/0", "GuiObject"},
+        {"/objects/0/behaviours/0", "TitleObject"},
+        {"/objects/0/behaviours/0", "ResultObject"},
         {"/objects/1/children/1/behaviours/1", "camera"},
         {"/objects/1/children/1/behaviours/1", "target"},
         {"/objects/3/children/0/behaviours/0", "labelDistance"},

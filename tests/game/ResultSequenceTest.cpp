@@ -14,11 +14,10 @@ TEST(ResultArithmeticTest, TimedScoreIsBaseCoinsAndTimeBonus) {
         int work;
     };
     const Case cases[] = {
-        {GameMode::EASY, 45.5f, 12, 3256},    // bonus (60 - 45.5) x 80 = 1160
-        {GameMode::HARD, 250.0f, 0, 6000},    // over par: no negative bonus
-        {GameMode::NORMAL, 119.99f, 0, 4000}, // 0.8 truncates to 0
-        {GameMode::NORMAL, 100.0f, 3, 5624},
-        {GameMode::TUTORIAL, 20.0f, 5, 40},
+        {GameMode::EASY, 45.5f, 12, 3256},     // bonus (60 - 45.5) x 80 = 1160
+        {GameMode::HARD, 250.0f, 0, 6000},     // over par: no negative bonus
+        {GameMode::NORMAL, 119.99f, 0, 4000},  // 0.8 truncates to 0
+        {GameMode::NORMAL, 100.0f, 3, 5624},  {GameMode::TUTORIAL, 20.0f, 5, 40},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GameController::timedScore(c.mode, c.time, c.coins), c.work) << static_cast<int>(c.mode);
@@ -67,11 +66,11 @@ TEST(ResultArithmeticTest, ModesRankInTheirOwnRows) {
                           GameMode::INFINITE, GameMode::INFINITE2}) {
         gc.scores = {};
         gc.setNewScore(mode, 7);
-        const int expected = mode == GameMode::NORMAL     ? 1
-                             : mode == GameMode::HARD     ? 2
-                             : mode == GameMode::INFINITE ? 3
+        const int expected = mode == GameMode::NORMAL      ? 1
+                             : mode == GameMode::HARD      ? 2
+                             : mode == GameMode::INFINITE  ? 3
                              : mode == GameMode::INFINITE2 ? 4
-                                                          : 0;
+                                                           : 0;
         for (int row = 0; row < 5; ++row) EXPECT_EQ(gc.scores[row][0], row == expected ? 7 : 0);
     }
 }

@@ -147,8 +147,8 @@ TEST_F(RunScenesTest, TutorialRunnerIsPutBackByTheLastPrompt) {
         bool fall;
         float distance;
     };
-    const Case cases[] = {{2, false, 820}, {4, false, 571}, {4, true, 521}, {7, true, 171},
-                          {1, false, 555}, {8, true, 555}};
+    const Case cases[] = {{2, false, 820}, {4, false, 571}, {4, true, 521},
+                          {7, true, 171},  {1, false, 555}, {8, true, 555}};
     for (const Case& c : cases) {
         SCOPED_TRACE("step " + std::to_string(c.step) + (c.fall ? " fall" : " wall"));
         rebuild({PieceSpec{}});
@@ -157,10 +157,8 @@ TEST_F(RunScenesTest, TutorialRunnerIsPutBackByTheLastPrompt) {
         frames(40);
         gc->distance = 555.0f;
         player.behaviour<EventHandler>()->currentTutorial = c.step;
-        if (c.fall)
-            gc->Fall(true);
-        else
-            gc->HitWall();
+        if (c.fall) gc->Fall(true);
+        else gc->HitWall();
         EXPECT_EQ(hud().life, 1);
         runUntilScene(GameScene::GAME, 300);
         EXPECT_NEAR(gc->distance, c.distance, 0.2f);
@@ -198,8 +196,7 @@ TEST_F(RunScenesTest, TiltSteersTheFigureWithinTheCourse) {
         int frames;
         float x;
     };
-    const Case cases[] = {{0.1f, 32, 0.0f}, {-0.1f, 32, 0.0f}, {0.5f, 8, 0.625f},
-                          {0.5f, 64, 1.2f}, {-0.5f, 64, -1.2f}};
+    const Case cases[] = {{0.1f, 32, 0.0f}, {-0.1f, 32, 0.0f}, {0.5f, 8, 0.625f}, {0.5f, 64, 1.2f}, {-0.5f, 64, -1.2f}};
     startRun(GameMode::EASY);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tilt);

@@ -9,8 +9,8 @@ namespace {
 const char* const kScoreKeys[15] = {"Easy1",     "Easy2",     "Easy3",       "Normal1",     "Normal2",
                                     "Normal3",   "Hard1",     "Hard2",       "Hard3",       "Infinite1",
                                     "Infinite2", "Infinite3", "Infinite2_1", "Infinite2_2", "Infinite2_3"};
-const int kDefaults[15] = {1200, 1000, 800, 4000, 3000, 2000, 6000, 5000, 4000, 18000, 14000, 10000,
-                           18000, 14000, 10000};
+const int kDefaults[15] = {1200, 1000,  800,   4000,  3000,  2000,  6000, 5000,
+                           4000, 18000, 14000, 10000, 18000, 14000, 10000};
 
 }  // namespace
 

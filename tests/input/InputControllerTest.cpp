@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwipeCase{"TieCountsAsVertical", {25.0f, 25.0f}, Outcome::Nothing, Outcome::Jump},
                       SwipeCase{"TieDownward", {-25.0f, -25.0f}, Outcome::Nothing, Outcome::Slide},
                       SwipeCase{"UpAtThreshold", {5.0f, 20.0f}, Outcome::Nothing, Outcome::Nothing}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(InputControllerTest, LogLinesUseOneDecimal) {
     input->On_Swipe(record(engine::GestureEvent::Swipe, {12.26f, -3.0f}));

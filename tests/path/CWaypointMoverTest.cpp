@@ -44,17 +44,25 @@ TEST_P(CWaypointMoverLoopTest, VisitsWaypointsInLoopOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, CWaypointMoverLoopTest,
-    ::testing::Values(
-        LoopCase{"Once", LoopType::Once, 0, {"arrive0", "arrive1", "arrive2"}, true},
-        LoopCase{"Cycled", LoopType::Cycled, 0,
-                 {"arrive0", "arrive1", "arrive2", "arrive0", "arrive1", "arrive2", "arrive0"}, false},
-        LoopCase{"PingPong", LoopType::PingPong, 0,
-                 {"arrive0", "arrive1", "arrive2", "arrive2", "arrive1", "arrive0", "arrive0", "arrive1"}, false},
-        LoopCase{"SeveralTimesTwo", LoopType::SeveralTimes, 2,
-                 {"arrive0", "arrive1", "arrive2", "arrive0", "arrive1", "arrive2"}, true},
-        LoopCase{"SeveralTimesOne", LoopType::SeveralTimes, 1, {"arrive0", "arrive1", "arrive2"}, true},
-        LoopCase{"SeveralTimesZero", LoopType::SeveralTimes, 0, {"arrive0", "arrive1", "arrive2"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(LoopCase{"Once", LoopType::Once, 0, {"arrive0", "arrive1", "arrive2"}, true},
+                      LoopCase{"Cycled",
+                               LoopType::Cycled,
+                               0,
+                               {"arrive0", "arrive1", "arrive2", "arrive0", "arrive1", "arrive2", "arrive0"},
+                               false},
+                      LoopCase{"PingPong",
+                               LoopType::PingPong,
+                               0,
+                               {"arrive0", "arrive1", "arrive2", "arrive2", "arrive1", "arrive0", "arrive0", "arrive1"},
+                               false},
+                      LoopCase{"SeveralTimesTwo",
+                               LoopType::SeveralTimes,
+                               2,
+                               {"arrive0", "arrive1", "arrive2", "arrive0", "arrive1", "arrive2"},
+                               true},
+                      LoopCase{"SeveralTimesOne", LoopType::SeveralTimes, 1, {"arrive0", "arrive1", "arrive2"}, true},
+                      LoopCase{"SeveralTimesZero", LoopType::SeveralTimes, 0, {"arrive0", "arrive1", "arrive2"}, true}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CWaypointMoverTest, SecondRunOfSeveralTimesMakesOnePass) {
     CWaypointMover& mover = makeMover(straightPath());
@@ -149,15 +157,14 @@ TEST_P(CWaypointMoverReachTest, ActivationDistanceIsStrictAndThreeDimensional) {
     EXPECT_EQ(!recorder->received.empty(), c.reached);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CWaypointMoverReachTest,
-    ::testing::Values(ReachCase{"ExactlyAtDistance", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, false},
-                      ReachCase{"JustInside", {0, 0, 0}, {0, 0, 0.99f}, {0, 0, 0}, true},
-                      // The waypoint's height is ignored when the target is set...
-                      ReachCase{"IgnoredHeight", {0, 0, 0}, {0, 7, 0.5f}, {0, 0, 0}, true},
-                      // ...but a mover that rises afterwards is farther from the frozen target.
-                      ReachCase{"RoseAfterTargetWasSet", {0, 0, 0}, {0, 0, 0}, {0, 2, 0}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CWaypointMoverReachTest,
+                         ::testing::Values(ReachCase{"ExactlyAtDistance", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, false},
+                                           ReachCase{"JustInside", {0, 0, 0}, {0, 0, 0.99f}, {0, 0, 0}, true},
+                                           // The waypoint's height is ignored when the target is set...
+                                           ReachCase{"IgnoredHeight", {0, 0, 0}, {0, 7, 0.5f}, {0, 0, 0}, true},
+                                           // ...but a mover that rises afterwards is farther from the frozen target.
+                                           ReachCase{"RoseAfterTargetWasSet", {0, 0, 0}, {0, 0, 0}, {0, 2, 0}, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CWaypointMoverTest, DelayHoldsForGameTimeAndStandsStillWhilePaused) {
     CWaypointsHolder& path = makePath("Path", {{{0, 0, 0}, "arrive0", "", 2.0f}, {{0, 0, 30}, "arrive1"}});

@@ -93,7 +93,7 @@ TEST_F(CWaypointsHolderTest, PathCopiedThisFrameGathersWhenAFollowerAsks) {
     const engine::SceneObject piece = scene.createTemplate("PieceTemplate");
     for (int i = 0; i < 2; ++i) {
         const engine::SceneObject c = scene.createObject("wp" + std::to_string(i), piece);
-        c.setPosition({5.0f, 0.0f, 2.0f * i});
+        c.setPosition({5.0f, 0.0f, 2.0f * static_cast<float>(i)});
         c.addBehaviour<CWaypoint>();
     }
     piece.addBehaviour<CWaypointsHolder>();

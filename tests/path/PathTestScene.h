@@ -36,8 +36,11 @@ public:
 struct WaypointSpec {
     WaypointSpec(engine::Vec3 position_ = engine::Vec3(0.0f), std::string callFunction_ = {},
                  std::string callExitFunction_ = {}, float delay_ = 0.0f, float newMoverSpeed_ = 0.0f)
-        : position(position_), callFunction(std::move(callFunction_)),
-          callExitFunction(std::move(callExitFunction_)), delay(delay_), newMoverSpeed(newMoverSpeed_) {}
+        : position(position_),
+          callFunction(std::move(callFunction_)),
+          callExitFunction(std::move(callExitFunction_)),
+          delay(delay_),
+          newMoverSpeed(newMoverSpeed_) {}
 
     engine::Vec3 position;
     std::string callFunction;
@@ -78,7 +81,8 @@ protected:
     CWaypointsHolder& straightPath(const std::string& name = "Path", int count = 3) {
         std::vector<WaypointSpec> points;
         for (int i = 0; i < count; ++i)
-            points.push_back({{0.0f, 0.0f, 3.0f * i}, "arrive" + std::to_string(i), "exit" + std::to_string(i)});
+            points.push_back(
+                {{0.0f, 0.0f, 3.0f * static_cast<float>(i)}, "arrive" + std::to_string(i), "exit" + std::to_string(i)});
         return makePath(name, points);
     }
 

@@ -28,7 +28,8 @@ std::vector<std::string> sounds(const nlohmann::json& frame) {
 }
 
 bool atCorner(const HeadlessRun& run, long at) {
-    return run.findEvent({{"message", "CornerLeft"}}, at) == at || run.findEvent({{"message", "CornerRight"}}, at) == at;
+    return run.findEvent({{"message", "CornerLeft"}}, at) == at ||
+           run.findEvent({{"message", "CornerRight"}}, at) == at;
 }
 
 // The course is drawn at random: the plays below clear every hazard but the
@@ -135,7 +136,8 @@ TEST(Accident, LastLifeInAnEndlessRunEndsAtTheResult) {
     EXPECT_EQ(sceneFrame(run, "RESULT"), result);
 
     const auto& shown = run.game(result + 1);
-    const double expected = std::trunc(run.game(result)["scoref"].get<double>() + 10.0 * run.game(result)["coins"].get<double>());
+    const double expected =
+        std::trunc(run.game(result)["scoref"].get<double>() + 10.0 * run.game(result)["coins"].get<double>());
     EXPECT_GT(expected, 0.0);
     EXPECT_EQ(shown["score"].get<double>(), expected);
     // Far below the third record: nothing is announced and nothing saved.
@@ -164,7 +166,9 @@ TEST(Accident, AMissedCornerOnTwoFloorsLeavesTheRunnerOnTheGround) {
         const auto& g = run.game(f);
         const bool standing = std::abs(g["character"][1].get<double>()) < 1e-3 &&
                               std::abs(run.game(f - 1)["character"][1].get<double>()) < 1e-3;
-        if (g["scene"] == "GAME" && standing) ASSERT_EQ(g["ground"], true) << "on the floor at frame " << f;
+        if (g["scene"] == "GAME" && standing) {
+            ASSERT_EQ(g["ground"], true) << "on the floor at frame " << f;
+        }
     }
     const long jump = run.findEvent({{"trigger", "Jump"}}, 1100);
     EXPECT_GE(jump, 1100);

@@ -57,8 +57,8 @@ std::string everyStageOpen() {
 
 HeadlessRun autoplay(const std::string& saveDir, long frames, std::vector<std::string> extra,
                      const std::string& seed = "20240611") {
-    std::vector<std::string> args{"--autoplay", "--save-dir", saveDir, "--seed", seed,
-                                  "--frames", std::to_string(frames)};
+    std::vector<std::string> args{"--autoplay", "--save-dir",          saveDir, "--seed", seed,
+                                  "--frames",   std::to_string(frames)};
     args.insert(args.end(), extra.begin(), extra.end());
     return runHeadless("", args);
 }
@@ -84,8 +84,8 @@ void expectAccidentsPlayOut(const HeadlessRun& run, bool endless) {
     for (long at : accidents(run)) {
         const int life = run.game(at)["life"].get<int>();
         long next = leaves(run, at, sceneAt(run, at));
-        while (next >= 0 && (sceneAt(run, next) == "HITWALL2" || sceneAt(run, next) == "FALL2" ||
-                             sceneAt(run, next) == "FALL3"))
+        while (next >= 0 &&
+               (sceneAt(run, next) == "HITWALL2" || sceneAt(run, next) == "FALL2" || sceneAt(run, next) == "FALL3"))
             next = leaves(run, next, sceneAt(run, next));
         if (next < 0) continue;  // the run ended in the middle of it
         SCOPED_TRACE("accident at frame " + std::to_string(at));
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, AutoplayEndlessTest,
                                            EndlessCase{"infinite2_boost", "infinite2", true, 2},
                                            EndlessCase{"infinite2_ten_minutes", "infinite2", false, 10},
                                            EndlessCase{"infinite2_boost_ten_minutes", "infinite2", true, 10}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(AutoplayTest, MistakesCostLivesAndTheEndlessGameGoesOn) {
     const HeadlessRun run = autoplay(everyStageOpen(), 10 * kMinute, {"--mode", "infinite", "--mistakes", "0.05"});
@@ -226,9 +226,9 @@ TEST(AutoplayTest, ALockedModeIsNotStarted) {
 }
 
 TEST(AutoplayTest, BadFlagsAreRefused) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--autoplay", "--mode", "expert"}, {"--autoplay", "--mistakes", "2"},
-          {"--mistakes", "0.1"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--autoplay", "--mode", "expert"},
+                                                 {"--autoplay", "--mistakes", "2"},
+                                                 {"--mistakes", "0.1"}}) {
         const HeadlessRun run = runHeadless("", args);
         EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
         EXPECT_NE(run.errorOutput.find("--autoplay"), std::string::npos) << "the usage lists the flags";

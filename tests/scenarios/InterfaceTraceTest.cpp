@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Unlock, InterfaceTraceLocks,
                                            LockCase{3, {false, false, false, true, true}},
                                            // Both endless modes open together.
                                            LockCase{4, {false, false, false, false, false}}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.unlock); });
+                         [](const auto& test) { return "Level" + std::to_string(test.param.unlock); });
 
 TEST(InterfaceTrace, TheTutorialStartShowsTheBannerHudGuideAndCamera) {
     const Played played = playOnce("12 click StartButton\n520 swipe down\n", {"", "3", 700});

@@ -100,4 +100,4 @@ TEST_P(KeyboardPauseScreen, ResumesAndGoesBackToTheTitleWithoutARecord) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, KeyboardPauseScreen,
                          ::testing::Values(GiveUpCase{"EASY", "Window1"}, GiveUpCase{"INFINITE", "Window4"}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         [](const auto& test) { return std::string(test.param.mode); });

@@ -15,7 +15,8 @@ std::vector<std::string> warnings(const HeadlessRun& run) {
     std::vector<std::string> found;
     for (const auto& frame : run.frames)
         for (const auto& e : frame["events"])
-            if (e.contains("warn")) found.push_back("frame " + frame["frame"].dump() + ": " + e["warn"].get<std::string>());
+            if (e.contains("warn"))
+                found.push_back("frame " + frame["frame"].dump() + ": " + e["warn"].get<std::string>());
     return found;
 }
 
@@ -51,13 +52,12 @@ TEST_P(MainSceneQuiet, LoadsAndRunsWithoutWarnings) {
     EXPECT_EQ(warnings(played.run), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenes, MainSceneQuiet,
-    ::testing::Values(QuietRun{"title", "", "", 600},
-                      QuietRun{"tutorial", "", "10 click StartButton\n", 600},
-                      // Hard lays an obstacle on every piece but the first, barrels included.
-                      QuietRun{"hard", savedSettings(4), "10 click Window3\n", 1200}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Scenes, MainSceneQuiet,
+                         ::testing::Values(QuietRun{"title", "", "", 600},
+                                           QuietRun{"tutorial", "", "10 click StartButton\n", 600},
+                                           // Hard lays an obstacle on every piece but the first, barrels included.
+                                           QuietRun{"hard", savedSettings(4), "10 click Window3\n", 1200}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST(MainScene, FirstLaunchOffersTheTutorial) {
     // A stage window is not on show at level 0: the click finds no control.
@@ -139,8 +139,8 @@ class MainSceneStage : public ::testing::TestWithParam<StageCase> {};
 
 TEST_P(MainSceneStage, StartsOnceUnlocked) {
     const StageCase& c = GetParam();
-    const Played played = playOnce(std::string("10 click ") + c.window + "\n",
-                                   {R"({"DataVersion": 1, "Unlock": 5})", "5", 580});
+    const Played played =
+        playOnce(std::string("10 click ") + c.window + "\n", {R"({"DataVersion": 1, "Unlock": 5})", "5", 580});
     ASSERT_EQ(played.failure, "");
     const long run = sceneFrame(played.run, "GAME");
     ASSERT_GT(run, 0);
@@ -169,16 +169,16 @@ INSTANTIATE_TEST_SUITE_P(Stages, MainSceneStage,
                                            StageCase{"Window3", "HARD", 4000.0, 3, false},
                                            StageCase{"Window4", "INFINITE", 0.0, 1, false},
                                            StageCase{"Window5", "INFINITE2", 0.0, 1, false}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         [](const auto& test) { return std::string(test.param.mode); });
 
 TEST(MainScene, TiltShiftsTheRunnerToTheEdgeOfTheLaneAndKeepsItOnTheFloor) {
     const Played plain = playOnce("10 click Window1\n", {savedSettings(1), "5", 480});
     ASSERT_EQ(plain.failure, "");
     const long run = sceneFrame(plain.run, "GAME");
     ASSERT_GT(run, 0);
-    const Played tilted = playOnce("10 click Window1\n" + std::to_string(run + 10) + " tilt 0.5\n" +
-                                       std::to_string(run + 100) + " tilt -0.1\n",
-                                   {savedSettings(1), "5", run + 160});
+    const Played tilted = playOnce(
+        "10 click Window1\n" + std::to_string(run + 10) + " tilt 0.5\n" + std::to_string(run + 100) + " tilt -0.1\n",
+        {savedSettings(1), "5", run + 160});
     ASSERT_EQ(tilted.failure, "");
     const auto side = [&](long f) { return tilted.run.game(f)["character"][0].get<double>(); };
     EXPECT_NEAR(side(run + 9), 0.0, 1e-6);

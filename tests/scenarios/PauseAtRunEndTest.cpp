@@ -54,11 +54,11 @@ TEST_P(PauseAtRunEnd, TheRunStillReachesItsResultAndTheTitle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PauseAtRunEnd,
-    ::testing::Values(RunEndCase{"FirstGoalFrame", "easy", 1, "0", "GOAL", 0, 7600},
-                      RunEndCase{"SecondGoalFrame", "easy", 1, "0", "GOAL", 1, 7600},
-                      RunEndCase{"FirstResultFrameOfAnEndlessRun", "infinite", 4, "0.5", "RESULT", 0, 2400}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PauseAtRunEnd,
+                         ::testing::Values(RunEndCase{"FirstGoalFrame", "easy", 1, "0", "GOAL", 0, 7600},
+                                           RunEndCase{"SecondGoalFrame", "easy", 1, "0", "GOAL", 1, 7600},
+                                           RunEndCase{"FirstResultFrameOfAnEndlessRun", "infinite", 4, "0.5", "RESULT",
+                                                      0, 2400}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

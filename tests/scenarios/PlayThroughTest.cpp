@@ -56,7 +56,8 @@ TEST(PlayThrough, TutorialReachesItsResultAndOpensTheStageSelect) {
     const Played played = playThrough(kTutorial, kFirstLaunch);
     ASSERT_EQ(played.failure, "") << played.script;
     const HeadlessRun& run = played.run;
-    for (const char* direction : {"left", "right", "up", "down"}) EXPECT_TRUE(learnedSwipe(played, direction)) << direction;
+    for (const char* direction : {"left", "right", "up", "down"})
+        EXPECT_TRUE(learnedSwipe(played, direction)) << direction;
 
     const long start = sceneFrame(run, "GAME");
     const long goal = sceneFrame(run, "GOAL");
@@ -82,8 +83,8 @@ TEST(PlayThrough, TutorialReachesItsResultAndOpensTheStageSelect) {
 
     // A tap leaves the result; the next title opens the first stage.
     const long tap = waiting + 10;
-    const std::string script = played.script + std::to_string(tap) + " click ResultWindow\n" +
-                               std::to_string(tap + 150) + " click Window1\n";
+    const std::string script =
+        played.script + std::to_string(tap) + " click ResultWindow\n" + std::to_string(tap + 150) + " click Window1\n";
     const Played left = playOnce(script, {kFirstLaunch.settings, kFirstLaunch.seed, tap + 160});
     ASSERT_EQ(left.failure, "");
     EXPECT_EQ(left.run.findEvent({{"sound", "select"}}, static_cast<std::size_t>(tap)), tap);
@@ -101,7 +102,7 @@ TEST(PlayThrough, TutorialMishapsPutTheRunnerBackWithTheDistanceOfItsLastPrompt)
 
     // The distance left after a put-back, by the prompt shown last: wall hit, fall.
     const std::map<std::string, std::pair<double, double>> respawn = {
-        {"tutorial2", {820, 770}}, {"tutorial3", {721, 671}},  {"tutorial4", {571, 521}},
+        {"tutorial2", {820, 770}},  {"tutorial3", {721, 671}}, {"tutorial4", {571, 521}},
         {"tutorial4b", {471, 421}}, {"tutorial5", {321, 271}}, {"tutorial5b", {221, 171}}};
 
     for (std::size_t known = 0; known < played.learned.size(); ++known) {
@@ -115,7 +116,8 @@ TEST(PlayThrough, TutorialMishapsPutTheRunnerBackWithTheDistanceOfItsLastPrompt)
         std::string prompt;
         for (long f = 0; f <= at; ++f)
             for (const auto& e : run.frames[f]["events"])
-                if (e.contains("message") && e["message"].get<std::string>().starts_with("tutorial")) prompt = e["message"];
+                if (e.contains("message") && e["message"].get<std::string>().starts_with("tutorial"))
+                    prompt = e["message"];
 
         const long back = sceneFrame(run, "GAME", static_cast<std::size_t>(at));
         ASSERT_GT(back, at);
@@ -184,4 +186,4 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PlayThroughGoal,
                          ::testing::Values(GoalCase{"normal", "10 click Window1\n", 10.0, 100.0},
                                            // The boost switch is up once the demo has built the run.
                                            GoalCase{"boost", "10 click Window1\n300 click BoostButton\n", 20.0, 50.0}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });

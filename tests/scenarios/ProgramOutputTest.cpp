@@ -41,8 +41,8 @@ std::string readFile(const fs::path& file) {
 // The binary on a command line of its own, headless in a fresh save folder,
 // standard error kept in `errors`.
 std::string headlessCommand(const std::string& args, const fs::path& errors) {
-    return shellQuoted(SWIPERUN_BINARY) + " --headless --save-dir " + shellQuoted(freshSaveDir()) + " " + args +
-           " 2>" + shellQuoted(errors.string());
+    return shellQuoted(SWIPERUN_BINARY) + " --headless --save-dir " + shellQuoted(freshSaveDir()) + " " + args + " 2>" +
+           shellQuoted(errors.string());
 }
 
 TEST(ProgramOutputTest, ADamagedSaveIsToldOnStderrAndInFrameZero) {

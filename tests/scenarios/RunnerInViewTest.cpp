@@ -61,15 +61,15 @@ struct ViewCase {
 const std::vector<ViewCase> kCases = {
     // The tutorial's row of six coins: the runner picks one every 12 frames,
     // from frame 2108 on, and runs on through each sparkle.
-    {"CoinSparkleLeavesTheRunnerInSight", 0,
+    {"CoinSparkleLeavesTheRunnerInSight",
+     0,
      {"--autoplay", "--mode", "tutorial", "--seed", "7"},
      {2109, 2111, 2113, 2115, 2117, 2119, 2123, 2127},
-     [](const Picture& p, int frame) {
-         EXPECT_TRUE(isRunner(p.centre())) << "frame " << frame << ": " << p.centre();
-     }},
+     [](const Picture& p, int frame) { EXPECT_TRUE(isRunner(p.centre())) << "frame " << frame << ": " << p.centre(); }},
     // The first slide: the runner passes under the bar at about frame 3145 and
     // the low camera four metres behind it some 24 frames later.
-    {"LowCameraStaysClearOfTheBar", 0,
+    {"LowCameraStaysClearOfTheBar",
+     0,
      {"--autoplay", "--mode", "tutorial", "--seed", "7"},
      {3164, 3166, 3168, 3170, 3172},
      [](const Picture& p, int frame) {
@@ -82,12 +82,11 @@ const std::vector<ViewCase> kCases = {
      }},
     // A missed jump: the runner drops into the gap at frame 1667 and lies in
     // the pit until it is put back at frame 1847.
-    {"FallShowsTheRunnerInThePit", 1,
+    {"FallShowsTheRunnerInThePit",
+     1,
      {"--autoplay", "--mode", "easy", "--mistakes", "0.3", "--seed", "2"},
      {1700, 1730, 1800, 1840},
-     [](const Picture& p, int frame) {
-         EXPECT_TRUE(isRunner(p.centre())) << "frame " << frame << ": " << p.centre();
-     }},
+     [](const Picture& p, int frame) { EXPECT_TRUE(isRunner(p.centre())) << "frame " << frame << ": " << p.centre(); }},
 };
 
 class RunnerInViewTest : public ::testing::TestWithParam<ViewCase> {};
@@ -101,8 +100,9 @@ TEST_P(RunnerInViewTest, PictureShowsTheRunner) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--save-dir", saveDir, "--frames", std::to_string(c.frames.back() + 1)});
     for (int frame : c.frames)
-        args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" +
-                                                     (std::filesystem::path(saveDir) / (std::to_string(frame) + ".png")).string()});
+        args.insert(args.end(),
+                    {"--screenshot", std::to_string(frame) + ":" +
+                                         (std::filesystem::path(saveDir) / (std::to_string(frame) + ".png")).string()});
     const HeadlessRun run = runHeadless("", args);
     ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
     for (int frame : c.frames) {
@@ -118,6 +118,6 @@ TEST_P(RunnerInViewTest, PictureShowsTheRunner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, RunnerInViewTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ViewCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

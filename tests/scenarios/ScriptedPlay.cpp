@@ -50,10 +50,10 @@ std::string joined(const std::string& script, const std::vector<std::string>& in
 std::string inputAvoiding(const HeadlessRun& run, long at) { return avoidingInput(run, at, 0); }
 
 std::string savedSettings(int unlock) {
-    nlohmann::json save = {{"DataVersion", 1},    {"Easy1", 1200},       {"Easy2", 1000},       {"Easy3", 800},
-                           {"Normal1", 4000},     {"Normal2", 3000},     {"Normal3", 2000},     {"Hard1", 6000},
-                           {"Hard2", 5000},       {"Hard3", 4000},       {"Infinite1", 18000},  {"Infinite2", 14000},
-                           {"Infinite3", 10000},  {"Infinite2_1", 18000}, {"Infinite2_2", 14000}, {"Infinite2_3", 10000},
+    nlohmann::json save = {{"DataVersion", 1},   {"Easy1", 1200},        {"Easy2", 1000},        {"Easy3", 800},
+                           {"Normal1", 4000},    {"Normal2", 3000},      {"Normal3", 2000},      {"Hard1", 6000},
+                           {"Hard2", 5000},      {"Hard3", 4000},        {"Infinite1", 18000},   {"Infinite2", 14000},
+                           {"Infinite3", 10000}, {"Infinite2_1", 18000}, {"Infinite2_2", 14000}, {"Infinite2_3", 10000},
                            {"Unlock", unlock}};
     return save.dump(2);
 }
@@ -63,10 +63,11 @@ Played playOnce(const std::string& script, const PlaySetup& setup) {
     played.script = script;
     played.saveDir = freshSaveDir();
     if (!setup.settings.empty()) std::ofstream(fs::path(played.saveDir) / "settings.json") << setup.settings;
-    played.run = runHeadless(script, {"--save-dir", played.saveDir, "--seed", setup.seed, "--frames",
-                                      std::to_string(setup.frames)});
-    if (played.run.exitCode != 0) played.failure = "the run ended with exit code " + std::to_string(played.run.exitCode) +
-                                                   ": " + played.run.errorOutput;
+    played.run = runHeadless(
+        script, {"--save-dir", played.saveDir, "--seed", setup.seed, "--frames", std::to_string(setup.frames)});
+    if (played.run.exitCode != 0)
+        played.failure =
+            "the run ended with exit code " + std::to_string(played.run.exitCode) + ": " + played.run.errorOutput;
     return played;
 }
 
@@ -77,8 +78,8 @@ Played playThrough(const std::string& script, const PlaySetup& setup, int maxInp
         return at;
     };
     std::vector<std::string> learned;
-    long previous = -1;   // the accident the last input was added for
-    int attempt = 0;      // which try of that input is in the script
+    long previous = -1;  // the accident the last input was added for
+    int attempt = 0;     // which try of that input is in the script
     HeadlessRun previousRun;
     for (;;) {
         Played played = playOnce(joined(script, learned), setup);

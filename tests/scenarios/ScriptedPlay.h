@@ -21,10 +21,10 @@ struct PlaySetup {
 
 struct Played {
     HeadlessRun run;
-    std::string script;   // the script of the last run, inputs learned included
-    std::string saveDir;  // the save folder of the last run, as the run left it
+    std::string script;                // the script of the last run, inputs learned included
+    std::string saveDir;               // the save folder of the last run, as the run left it
     std::vector<std::string> learned;  // the inputs added, in the order they were found
-    std::string failure;  // why the course could not be played through; empty when it was
+    std::string failure;               // why the course could not be played through; empty when it was
 };
 
 // A save file as a returning player has it: the default records and `unlock`.

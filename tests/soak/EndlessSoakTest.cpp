@@ -9,8 +9,8 @@
 // SWIPERUN_SOAK_FRAMES sets the length (default five minutes of game time at
 // 1/60 s); `make soak` runs an hour.
 #include "GameRegistration.h"
-#include "course/PartsInfo.h"
 #include "autoplay/Autopilot.h"
+#include "course/PartsInfo.h"
 #include "game/GameController.h"
 
 #include "engine/app/Frame.h"
@@ -227,8 +227,8 @@ TEST_P(EndlessSoakTest, NothingPilesUpOverALongRun) {
         std::erase_if(effectBirth, [](const auto& e) { return !e.first || !e.first.activeInHierarchy(); });
         const float now = engine::time::now();
         for (SceneObject effect : census.effects) {
-            auto seen = std::find_if(effectBirth.begin(), effectBirth.end(),
-                                     [&](const auto& e) { return e.first == effect; });
+            auto seen =
+                std::find_if(effectBirth.begin(), effectBirth.end(), [&](const auto& e) { return e.first == effect; });
             const float lifetime = effect.behaviour<engine::SelfDestruct>()->lifetime;
             if (seen == effectBirth.end()) {
                 effectBirth.emplace_back(effect, now);
@@ -246,10 +246,11 @@ TEST_P(EndlessSoakTest, NothingPilesUpOverALongRun) {
         }
     }
     ASSERT_FALSE(failed);
-    std::printf("%ld frames: %ld running, %ld results, %ld piece shifts, %zu lasting objects, %zu resident samples "
-                "(first %ld kB, last %ld kB)\n",
-                frames, runFrames, results, shifts, lasting, resident.size(), resident.empty() ? 0L : resident.front(),
-                resident.empty() ? 0L : resident.back());
+    std::printf(
+        "%ld frames: %ld running, %ld results, %ld piece shifts, %zu lasting objects, %zu resident samples "
+        "(first %ld kB, last %ld kB)\n",
+        frames, runFrames, results, shifts, lasting, resident.size(), resident.empty() ? 0L : resident.front(),
+        resident.empty() ? 0L : resident.back());
 
     // The run went through what a soak is for: many pieces, accidents that
     // end runs, results and new runs.
@@ -281,6 +282,6 @@ TEST_P(EndlessSoakTest, NothingPilesUpOverALongRun) {
 INSTANTIATE_TEST_SUITE_P(Modes, EndlessSoakTest,
                          ::testing::Values(SoakCase{"Infinite", GameMode::INFINITE, 0.02f, false},
                                            SoakCase{"Infinite2Boost", GameMode::INFINITE2, 0.02f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

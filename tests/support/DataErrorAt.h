@@ -32,8 +32,10 @@ inline ::testing::AssertionResult failsWithDataError(const std::function<void()>
     } catch (const engine::DataError& e) {
         // Every data error tells what belongs there, whatever else a test asks.
         std::string wrong = e.expected().empty() ? "\n  it says nothing of what was expected" : "";
-        if (want.file && e.file() != *want.file) wrong += "\n  file is \"" + e.file() + "\", not \"" + *want.file + "\"";
-        if (want.path && e.path() != *want.path) wrong += "\n  path is \"" + e.path() + "\", not \"" + *want.path + "\"";
+        if (want.file && e.file() != *want.file)
+            wrong += "\n  file is \"" + e.file() + "\", not \"" + *want.file + "\"";
+        if (want.path && e.path() != *want.path)
+            wrong += "\n  path is \"" + e.path() + "\", not \"" + *want.path + "\"";
         for (const std::string& part : want.expecting)
             if (e.expected().find(part) == std::string::npos) wrong += "\n  what was expected lacks \"" + part + "\"";
         const std::string what = e.what();

@@ -22,9 +22,8 @@ using engine::Vec3;
 
 namespace {
 
-const char* const kSoundNames[16] = {"jump1",  "jump2",  "demo",    "start",   "damage", "gameover",
-                                     "coin",   "bigcoin", "impact", "goal",    "cheer",  "revive1",
-                                     "revive2", "select", "spare",  "fanfare"};
+const char* const kSoundNames[16] = {"jump1",  "jump2", "demo",  "start",   "damage",  "gameover", "coin",  "bigcoin",
+                                     "impact", "goal",  "cheer", "revive1", "revive2", "select",   "spare", "fanfare"};
 
 engine::Binding bind(SceneObject target, const char* operation, bool passSelf) {
     engine::Binding b;
@@ -50,8 +49,8 @@ void GameFixture::SetUp() {
     engine::device::resetDevice();
     engine::trace::setEnabled(true);
     engine::trace::takeEvents();
-    logListener_ = engine::log::addListener(
-        [this](engine::log::Level, std::string_view line) { logLines.emplace_back(line); });
+    logListener_ =
+        engine::log::addListener([this](engine::log::Level, std::string_view line) { logLines.emplace_back(line); });
     build({PieceSpec{}});
 }
 
@@ -176,8 +175,9 @@ void GameFixture::build(const std::vector<PieceSpec>& pieces) {
         panel.stages.push_back(window);
     }
     for (const char* name : {"StartButton", "SkipButton"})
-        scene.createObject(name, title).addBehaviour<engine::Button>().onClick.push_back(
-            bind(controllerObj, "tapStartButton", true));
+        scene.createObject(name, title)
+            .addBehaviour<engine::Button>()
+            .onClick.push_back(bind(controllerObj, "tapStartButton", true));
 
     // The in-game interface: HUD, pause, boost, the invincibility notice.
     gameUi = scene.createObject("GameUI");
@@ -224,8 +224,9 @@ void GameFixture::build(const std::vector<PieceSpec>& pieces) {
     banner.addBehaviour<StartGoalDraw>();
     exitWindow = scene.createObject("ExitWindow");
     for (const char* name : {"BtnYes", "BtnNo"})
-        scene.createObject(name, exitWindow).addBehaviour<engine::Button>().onClick.push_back(
-            bind(controllerObj, "tapExit", true));
+        scene.createObject(name, exitWindow)
+            .addBehaviour<engine::Button>()
+            .onClick.push_back(bind(controllerObj, "tapExit", true));
     exitWindow.setActive(false);
 
     // Effects copied at pickups and hits.
@@ -258,11 +259,11 @@ void GameFixture::build(const std::vector<PieceSpec>& pieces) {
 }
 
 void GameFixture::seedSave(int unlock) {
-    static const char* const kKeys[] = {"Easy1",     "Easy2",     "Easy3",     "Normal1",     "Normal2",
-                                        "Normal3",   "Hard1",     "Hard2",     "Hard3",       "Infinite1",
+    static const char* const kKeys[] = {"Easy1",     "Easy2",     "Easy3",       "Normal1",     "Normal2",
+                                        "Normal3",   "Hard1",     "Hard2",       "Hard3",       "Infinite1",
                                         "Infinite2", "Infinite3", "Infinite2_1", "Infinite2_2", "Infinite2_3"};
-    static const int kValues[] = {1200, 1000, 800, 4000, 3000, 2000, 6000, 5000, 4000,
-                                  18000, 14000, 10000, 18000, 14000, 10000};
+    static const int kValues[] = {1200, 1000,  800,   4000,  3000,  2000,  6000, 5000,
+                                  4000, 18000, 14000, 10000, 18000, 14000, 10000};
     for (int i = 0; i < 15; ++i) engine::settings::setInt(kKeys[i], kValues[i]);
     engine::settings::setInt("Unlock", unlock);
     engine::settings::setInt("DataVersion", 1);

@@ -119,8 +119,7 @@ TEST_F(FadeMaskControllerTest, MaskColourSetsTheColourAndTheAlphaAFadeStartsFrom
     EXPECT_EQ(sprite->color.r, 0.2f);
     EXPECT_EQ(sprite->color.g, 0.4f);
     EXPECT_EQ(sprite->color.b, 0.6f);
-    EXPECT_FLOAT_EQ(maskObj.effectiveAlpha() * sprite->color.a * sprite->alpha, 0.5f)
-        << "half transparent on screen";
+    EXPECT_FLOAT_EQ(maskObj.effectiveAlpha() * sprite->color.a * sprite->alpha, 0.5f) << "half transparent on screen";
 
     fade->fadeOut(1.0f);
     frames(30);

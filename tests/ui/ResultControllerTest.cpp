@@ -56,9 +56,9 @@ TEST_F(ResultControllerTest, InitHidesEveryLineAndClearsTheLatch) {
 }
 
 TEST_F(ResultControllerTest, EachShowRevealsOnlyItsOwnLine) {
-    const std::function<void()> shows[] = {
-        [this] { result->showStage(); }, [this] { result->showTime(); }, [this] { result->showCoins(); },
-        [this] { result->showScore(); }, [this] { result->showNewRecord(); }};
+    const std::function<void()> shows[] = {[this] { result->showStage(); }, [this] { result->showTime(); },
+                                           [this] { result->showCoins(); }, [this] { result->showScore(); },
+                                           [this] { result->showNewRecord(); }};
     for (int i = 0; i < 5; ++i) {
         result->init();
         shows[i]();

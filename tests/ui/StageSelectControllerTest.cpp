@@ -49,9 +49,9 @@ TEST_F(StageSelectControllerTest, UnlockLevelsOpenTheirStages) {
         std::array<bool, 5> locked;
     };
     const Case cases[] = {
-        {-3, {true, true, true, true, true}}, {0, {true, true, true, true, true}},
-        {1, {false, true, true, true, true}}, {2, {false, false, true, true, true}},
-        {3, {false, false, false, true, true}}, {4, {false, false, false, false, false}},
+        {-3, {true, true, true, true, true}},     {0, {true, true, true, true, true}},
+        {1, {false, true, true, true, true}},     {2, {false, false, true, true, true}},
+        {3, {false, false, false, true, true}},   {4, {false, false, false, false, false}},
         {9, {false, false, false, false, false}},
     };
     for (const Case& c : cases) {

@@ -48,9 +48,7 @@ protected:
 
     // Where an object's widgets lie relative to its window, in canvas pixels
     // (the panel neither turns nor scales its windows).
-    static Vec2 offset(SceneObject window, SceneObject part) {
-        return Vec2(part.position()) - Vec2(window.position());
-    }
+    static Vec2 offset(SceneObject window, SceneObject part) { return Vec2(part.position()) - Vec2(window.position()); }
 
     static Box spriteBox(SceneObject window, SceneObject part) {
         const Vec2 half = part.behaviour<engine::SpriteWidget>()->size * 0.5f;

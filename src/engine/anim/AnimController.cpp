@@ -114,7 +114,7 @@ std::vector<Key> readKeys(const Reader& r, const json& j, const std::string& pat
         if (!keys.empty() && t <= keys.back().time) r.fail(at(keyPath, 0), "a key time after the previous key's");
         Vec3 v;
         for (int c = 0; c < 3; ++c)
-            v[c] = r.number(k[c + 1], at(keyPath, static_cast<std::size_t>(c + 1)), -1e6f, 1e6f, "a number");
+            v[c] = r.number(k[c + 1], at(keyPath, static_cast<std::size_t>(c) + 1), -1e6f, 1e6f, "a number");
         keys.push_back(Key{t, convert(v)});
     }
     return keys;
@@ -166,11 +166,11 @@ AnimClip readClip(const Reader& r, const json& j, const std::string& path, const
             track.bone = static_cast<int>(found - bones.begin());
             auto same = [](Vec3 v) { return v; };
             if (channels.contains("position"))
-                track.position = readKeys<AnimVecKey>(r, channels["position"], at(trackPath, "position"),
-                                                      clip.length, same);
+                track.position =
+                    readKeys<AnimVecKey>(r, channels["position"], at(trackPath, "position"), clip.length, same);
             if (channels.contains("rotation"))
-                track.rotation = readKeys<AnimQuatKey>(r, channels["rotation"], at(trackPath, "rotation"),
-                                                       clip.length, [](Vec3 v) { return math::fromEuler(v); });
+                track.rotation = readKeys<AnimQuatKey>(r, channels["rotation"], at(trackPath, "rotation"), clip.length,
+                                                       [](Vec3 v) { return math::fromEuler(v); });
             if (channels.contains("scale"))
                 track.scale = readKeys<AnimVecKey>(r, channels["scale"], at(trackPath, "scale"), clip.length, same);
             clip.tracks.push_back(std::move(track));
@@ -227,12 +227,15 @@ std::shared_ptr<const AnimController> AnimController::fromJson(const json& j, co
     auto c = std::make_shared<AnimController>();
     c->file = file;
 
-    if (!j.contains("bones") || !j["bones"].is_array()) r.fail("/bones", "an array of bone paths such as \"Hips/Spine\"");
+    if (!j.contains("bones") || !j["bones"].is_array())
+        r.fail("/bones", "an array of bone paths such as \"Hips/Spine\"");
     for (std::size_t i = 0; i < j["bones"].size(); ++i) {
         const std::string path = at("/bones", i);
         const std::string bone = r.text(j["bones"][i], path, "a bone path such as \"Hips/Spine\"");
-        if (!validBonePath(bone)) r.fail(path, "a path of child names below the animator's object, such as \"Hips/Spine\"");
-        if (std::find(c->bones.begin(), c->bones.end(), bone) != c->bones.end()) r.fail(path, "a bone not listed before");
+        if (!validBonePath(bone))
+            r.fail(path, "a path of child names below the animator's object, such as \"Hips/Spine\"");
+        if (std::find(c->bones.begin(), c->bones.end(), bone) != c->bones.end())
+            r.fail(path, "a bone not listed before");
         c->bones.push_back(bone);
     }
     c->boneChannels.assign(c->bones.size(), 0);
@@ -248,7 +251,8 @@ std::shared_ptr<const AnimController> AnimController::fromJson(const json& j, co
     }
 
     // Clips first: states refer to them by name.
-    if (!j.contains("clips") || !j["clips"].is_object()) r.fail("/clips", "an object of clip name -> clip or clip file");
+    if (!j.contains("clips") || !j["clips"].is_object())
+        r.fail("/clips", "an object of clip name -> clip or clip file");
     for (const auto& [name, value] : j["clips"].items()) {
         const std::string path = at("/clips", name);
         if (value.is_string()) {
@@ -257,7 +261,8 @@ std::shared_ptr<const AnimController> AnimController::fromJson(const json& j, co
             const std::string clipFile = (std::filesystem::path(assetRoot) / clipName).string();
             std::error_code ignored;
             if (!std::filesystem::is_regular_file(clipFile, ignored))
-                r.fail(path, "a clip, or the name of a clip file under the asset folder (there is no " + clipFile + ")");
+                r.fail(path,
+                       "a clip, or the name of a clip file under the asset folder (there is no " + clipFile + ")");
             const json clipData = readJsonFile(clipFile);
             c->clips.push_back(readClip(Reader(clipFile, assetRoot), clipData, "", name, c->bones));
         } else {

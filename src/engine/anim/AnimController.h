@@ -71,7 +71,7 @@ struct AnimTransition {
 
 struct AnimController {
     std::string file;
-    std::vector<std::string> bones;  // paths below the animator's object
+    std::vector<std::string> bones;          // paths below the animator's object
     std::vector<std::uint8_t> boneChannels;  // per bone: the channels any clip drives
     std::vector<std::string> triggers;
     std::vector<AnimState> states;

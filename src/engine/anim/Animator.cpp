@@ -17,8 +17,8 @@ namespace {
 Vec3 sampleKeys(const std::vector<AnimVecKey>& keys, float t) {
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    const auto next = std::upper_bound(keys.begin(), keys.end(), t,
-                                       [](float time, const AnimVecKey& k) { return time < k.time; });
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float time, const AnimVecKey& k) { return time < k.time; });
     const auto prev = next - 1;
     return math::lerp(prev->value, next->value, (t - prev->time) / (next->time - prev->time));
 }
@@ -26,8 +26,8 @@ Vec3 sampleKeys(const std::vector<AnimVecKey>& keys, float t) {
 Quat sampleKeys(const std::vector<AnimQuatKey>& keys, float t) {
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    const auto next = std::upper_bound(keys.begin(), keys.end(), t,
-                                       [](float time, const AnimQuatKey& k) { return time < k.time; });
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float time, const AnimQuatKey& k) { return time < k.time; });
     const auto prev = next - 1;
     return math::slerp(prev->value, next->value, (t - prev->time) / (next->time - prev->time));
 }
@@ -178,8 +178,7 @@ void Animator::advance(float seconds) {
 
     if (blendTime_ > 0.0f) {
         blendElapsed_ += static_cast<float>(step);
-        if (!fromHeld_ && fromState_ >= 0)
-            fromTime_ += step * data->states[static_cast<std::size_t>(fromState_)].speed;
+        if (!fromHeld_ && fromState_ >= 0) fromTime_ += step * data->states[static_cast<std::size_t>(fromState_)].speed;
     }
     for (const AnimTransition& transition : data->transitions) {
         if (transitionHolds(transition)) {

@@ -40,8 +40,9 @@ Quat CameraKey::orientation() const {
 }
 
 void FieldCodec<CameraKey>::read(const nlohmann::json& j, CameraKey& out, FieldReader& r) {
-    const char* shape = "a key pose {\"position\": [x, y, z]} with \"rotation\": [x, y, z] (Euler degrees) or "
-                        "\"lookAt\": [x, y, z]";
+    const char* shape =
+        "a key pose {\"position\": [x, y, z]} with \"rotation\": [x, y, z] (Euler degrees) or "
+        "\"lookAt\": [x, y, z]";
     if (!j.is_object() || !j.contains("position")) r.fail(shape);
     if (j.contains("rotation") && j.contains("lookAt")) r.fail("either \"rotation\" or \"lookAt\", not both");
     out = CameraKey{};

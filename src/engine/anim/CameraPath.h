@@ -35,8 +35,8 @@ public:
     CameraEasing easing = CameraEasing::EaseInOut;
     std::vector<CameraKey> keys;
 
-    void seek(float t);  // 0..1, at once
-    void play();         // from where it is to the end, on scaled time
+    void seek(float t);                // 0..1, at once
+    void play();                       // from where it is to the end, on scaled time
     void stop() { playing_ = false; }  // holds where it is
     bool isPlaying() const { return playing_; }
     float progress() const { return static_cast<float>(progress_); }

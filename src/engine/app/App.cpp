@@ -36,7 +36,8 @@ int runProgram(const std::vector<std::string>& args, const ProductIdentity& prod
         setAssetRoot(assets->root);
         log::info("assets: " + assets->root.string() + " (" + assets->origin + ")");
         const Driver driver = options.headless ? drivers.headless : drivers.windowed;
-        if (!driver) return fail(std::string("this build cannot run ") + (options.headless ? "headless" : "in a window"));
+        if (!driver)
+            return fail(std::string("this build cannot run ") + (options.headless ? "headless" : "in a window"));
         return driver(RunSetup{options, product, (assets->root / defaultScene).string(), hooks});
     } catch (const UsageError& e) {
         return fail(std::string(e.what()) + "\n" + usage);

@@ -21,10 +21,10 @@ bool holds(const std::filesystem::path& root, const std::filesystem::path& marke
 }
 
 // A named folder that is no data folder is a mistake to report, not a hint to pass over.
-std::string refusal(const std::string& source, const std::filesystem::path& root,
-                    const std::filesystem::path& marker, const std::string& product) {
+std::string refusal(const std::string& source, const std::filesystem::path& root, const std::filesystem::path& marker,
+                    const std::string& product) {
     std::error_code ec;
-    const std::string what = !std::filesystem::exists(root, ec)        ? "does not exist"
+    const std::string what = !std::filesystem::exists(root, ec)         ? "does not exist"
                              : !std::filesystem::is_directory(root, ec) ? "is not a folder"
                                                                         : "holds no " + marker.string();
     return source + ": '" + root.string() + "' " + what + "; expected the game's data folder (share/" + product + ")";

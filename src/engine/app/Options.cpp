@@ -22,17 +22,26 @@ std::string usageText(const ProductIdentity& product) {
     const std::string& name = product.name;
     const std::string& folder = product.saveFolder;
     const std::string screen = std::to_string(product.screen.width) + " x " + std::to_string(product.screen.height);
-    return "usage: " + name + " [--headless] [options]\n"
+    return "usage: " + name +
+           " [--headless] [options]\n"
            "\n"
            "  --headless          run without a window: fixed frame time, scripted input, trace output\n"
            "  --frames N          stop after N frames (default: one frame after the script's last\n"
            "                      input, or 600 frames without a script)\n"
            "  --dt SECONDS        frame time of a headless run (default 1/60, at most 0.25)\n"
            "  --seed N            seed the shared random generator (default: a fresh seed each run)\n"
-           "  --save-dir DIR      folder of the save file (default $XDG_DATA_HOME/" + folder + ",\n"
-           "                      else ~/.local/share/" + folder + ")\n"
-           "  --assets DIR        the game's data folder (default: $" + product.assetsVariable + ", else\n"
-           "                      ../share/" + name + " beside the program, else the source tree)\n"
+           "  --save-dir DIR      folder of the save file (default $XDG_DATA_HOME/" +
+           folder +
+           ",\n"
+           "                      else ~/.local/share/" +
+           folder +
+           ")\n"
+           "  --assets DIR        the game's data folder (default: $" +
+           product.assetsVariable +
+           ", else\n"
+           "                      ../share/" +
+           name +
+           " beside the program, else the source tree)\n"
            "  --scene FILE        scene file to play (default: the game's main scene)\n"
            "  --script FILE       input script for a headless run (see README); ignored in a\n"
            "                      desktop window\n"
@@ -42,7 +51,9 @@ std::string usageText(const ProductIdentity& product) {
            "  --log               echo the debug log's information lines on standard error too\n"
            "                      (warnings always go there)\n"
            "  --screenshot FRAME:PATH  write a PNG of what the screen shows at frame FRAME (from 0)\n"
-           "                      to PATH; repeatable; headless pictures are " + screen + "\n"
+           "                      to PATH; repeatable; headless pictures are " +
+           screen +
+           "\n"
            "  --quality LEVEL     low, medium, high or auto (default): auto lowers the 3D view's\n"
            "                      resolution, then its effects, while a window misses 60 frames a\n"
            "                      second, and raises them again when there is room; headless\n"
@@ -103,8 +114,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             else if (v == "high") o.quality = render::Quality::High;
             else if (v == "auto") o.quality = render::Quality::Auto;
             else throw UsageError("--quality: expected low, medium, high or auto, got '" + v + "'");
-        }
-        else throw UsageError("unknown argument '" + a + "' (see --help)");
+        } else throw UsageError("unknown argument '" + a + "' (see --help)");
     }
     return o;
 }

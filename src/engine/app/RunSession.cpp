@@ -54,7 +54,8 @@ void RunSession::traceTo(std::ostream& out) { trace_ = std::make_unique<TraceWri
 void RunSession::loadScript() {
     if (setup_.options.script.empty()) return;
     const ScreenSize screen = setup_.product.screen;
-    player_.emplace(app::loadScript(setup_.options.script), Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
+    player_.emplace(app::loadScript(setup_.options.script),
+                    Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
 }
 
 void RunSession::start(const std::filesystem::path& defaultSaveDir) {

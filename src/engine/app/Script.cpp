@@ -131,7 +131,8 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             argCount(0, 0, "quit with no arguments");
             c.kind = CommandKind::Quit;
         } else {
-            fail("unknown command '" + std::string(command) + "' (expected click, swipe, key, tilt, back, pointer or quit)");
+            fail("unknown command '" + std::string(command) +
+                 "' (expected click, swipe, key, tilt, back, pointer or quit)");
         }
         script.commands.push_back(std::move(c));
         if (end == text.size()) break;

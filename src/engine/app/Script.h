@@ -26,14 +26,14 @@ struct ScriptCommand {
     long frame = 0;
     int line = 0;
     CommandKind kind = CommandKind::Quit;
-    std::string name;          // click: the control's object name
-    Vec2 direction{0.0f};      // swipe: unit direction, y up
-    float pixels = 80.0f;      // swipe: length
+    std::string name;                     // click: the control's object name
+    Vec2 direction{0.0f};                 // swipe: unit direction, y up
+    float pixels = 80.0f;                 // swipe: length
     input::Key key = input::Key::Return;  // key: which
-    float value = 0.0f;        // tilt: accelerometer x
-    bool down = false;         // back, key: held
+    float value = 0.0f;                   // tilt: accelerometer x
+    bool down = false;                    // back, key: held
     PointerAction action = PointerAction::Down;
-    Vec2 position{0.0f};       // pointer: screen pixels, y up
+    Vec2 position{0.0f};  // pointer: screen pixels, y up
 };
 
 constexpr long kMaxScriptFrame = 1'000'000'000;

@@ -24,8 +24,8 @@ ScriptPlayer::ScriptPlayer(const Script& script, Vec2 screenSize) : screen_(scre
                 const Vec2 at = centre + c.direction * (c.pixels * static_cast<float>(step) / kSwipeMoveFrames);
                 pointer_.push_back({c.frame + step, kSwipePointer, PointerAction::Move, at});
             }
-            pointer_.push_back({c.frame + kSwipeMoveFrames + 1, kSwipePointer, PointerAction::Up,
-                                centre + c.direction * c.pixels});
+            pointer_.push_back(
+                {c.frame + kSwipeMoveFrames + 1, kSwipePointer, PointerAction::Up, centre + c.direction * c.pixels});
             lastFrame_ = std::max(lastFrame_, c.frame + kSwipeMoveFrames + 1);
         } else if (c.kind == CommandKind::Pointer) {
             pointer_.push_back({c.frame, kRawPointer, c.action, c.position});
@@ -43,9 +43,9 @@ void ScriptPlayer::feedInput(long frame, float time, Scene& scene) {
     for (; nextPointer_ < pointer_.size() && pointer_[nextPointer_].frame <= frame; ++nextPointer_) {
         const PointerEvent& e = pointer_[nextPointer_];
         switch (e.action) {
-            case PointerAction::Down: gestures.pointerDown(e.id, e.position, time); break;
-            case PointerAction::Move: gestures.pointerMove(e.id, e.position, time); break;
-            case PointerAction::Up: gestures.pointerUp(e.id, e.position, time); break;
+        case PointerAction::Down: gestures.pointerDown(e.id, e.position, time); break;
+        case PointerAction::Move: gestures.pointerMove(e.id, e.position, time); break;
+        case PointerAction::Up: gestures.pointerUp(e.id, e.position, time); break;
         }
     }
     for (; nextInput_ < commands_.size() && commands_[nextInput_].frame <= frame; ++nextInput_) {

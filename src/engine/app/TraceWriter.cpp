@@ -35,7 +35,8 @@ void TraceWriter::writeFrame(long frame, const Scene& scene) {
     line["time"] = shortestDouble(time::now());
     line["dt"] = shortestDouble(time::delta());
     line["scale"] = shortestDouble(time::scale());
-    line["state"] = std::move(state);
+    // A copy: an ordered_json cannot take over a json's storage.
+    line["state"] = state;
     line["events"] = trace::takeEvents();
     out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     noteFailure();

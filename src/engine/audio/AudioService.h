@@ -77,7 +77,7 @@ private:
     void warnOnce(const std::string& what);
 
     std::unique_ptr<AudioBackend> backend_;
-    std::string bankFile_;  // empty: the default under the asset root
+    std::string bankFile_;            // empty: the default under the asset root
     std::filesystem::path bankRoot_;  // the asset root the bank was loaded under
     std::optional<SoundBank> bank_;
     std::set<std::string> warned_;

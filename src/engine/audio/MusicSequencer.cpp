@@ -22,7 +22,7 @@ std::size_t sampleAt(double beat, double samplesPerBeat) {
 
 }  // namespace
 
-float MusicSequencer::noteFrequency(int midi) { return 440.0f * std::exp2((midi - 69) / 12.0f); }
+float MusicSequencer::noteFrequency(int midi) { return 440.0f * std::exp2(static_cast<float>(midi - 69) / 12.0f); }
 
 std::size_t MusicSequencer::loopLength(const MusicPiece& piece) {
     double beats = 0.0;
@@ -44,7 +44,8 @@ std::vector<std::int16_t> MusicSequencer::render(const MusicPiece& piece) {
                 beat += note.beats;
                 if (note.midi == MusicNote::kRest) continue;
                 const float held = static_cast<float>((sampleAt(beat, samplesPerBeat) - start)) / Synth::kSampleRate;
-                const auto ring = static_cast<std::size_t>(std::ceil(Synth::ringTime(envelope, held) * Synth::kSampleRate));
+                const auto ring =
+                    static_cast<std::size_t>(std::ceil(Synth::ringTime(envelope, held) * Synth::kSampleRate));
                 length = std::max(length, start + ring);
             }
         }
@@ -63,7 +64,8 @@ std::vector<std::int16_t> MusicSequencer::render(const MusicPiece& piece) {
             // Held to the start of the next note, on the same rounding, so
             // notes neither overlap nor leave gaps by a sample.
             const float held = static_cast<float>(sampleAt(beat, samplesPerBeat) - start) / Synth::kSampleRate;
-            const auto ring = static_cast<std::size_t>(std::ceil(Synth::ringTime(instrument.envelope, held) * Synth::kSampleRate));
+            const auto ring =
+                static_cast<std::size_t>(std::ceil(Synth::ringTime(instrument.envelope, held) * Synth::kSampleRate));
             const float frequency = noteFrequency(note.midi);
             Oscillator oscillator(instrument.waveform, instrument.duty, ++seed);
             for (std::size_t i = 0; i < ring; ++i) {

@@ -44,34 +44,28 @@ float Oscillator::next(float frequency, float sampleRate) {
     const double t = phase_;
     double out = 0.0;
     switch (waveform_) {
-        case Waveform::Sine:
-            out = std::sin(2.0 * std::numbers::pi * t);
-            break;
-        case Waveform::Triangle:
-            out = 1.0 - 4.0 * std::abs(t - 0.5);
-            break;
-        case Waveform::Saw:
-            out = 2.0 * t - 1.0 - polyBlep(t, dt);
-            break;
-        case Waveform::Square: {
-            const double d = duty_;
-            out = (t < d ? 1.0 : -1.0) + polyBlep(t, dt) - polyBlep(std::fmod(t + 1.0 - d, 1.0), dt);
-            // A narrow pulse sits off centre; centring it leaves more headroom.
-            out -= 2.0 * d - 1.0;
-            break;
+    case Waveform::Sine: out = std::sin(2.0 * std::numbers::pi * t); break;
+    case Waveform::Triangle: out = 1.0 - 4.0 * std::abs(t - 0.5); break;
+    case Waveform::Saw: out = 2.0 * t - 1.0 - polyBlep(t, dt); break;
+    case Waveform::Square: {
+        const double d = duty_;
+        out = (t < d ? 1.0 : -1.0) + polyBlep(t, dt) - polyBlep(std::fmod(t + 1.0 - d, 1.0), dt);
+        // A narrow pulse sits off centre; centring it leaves more headroom.
+        out -= 2.0 * d - 1.0;
+        break;
+    }
+    case Waveform::Noise: {
+        // Fresh random levels twice per period, joined by straight lines:
+        // a low "frequency" rumbles, a high one hisses.
+        out = noiseFrom_ + (noiseTo_ - noiseFrom_) * t;
+        phase_ += std::min(2.0 * dt, 1.0);
+        while (phase_ >= 1.0) {
+            phase_ -= 1.0;
+            noiseFrom_ = noiseTo_;
+            noiseTo_ = randomLevel();
         }
-        case Waveform::Noise: {
-            // Fresh random levels twice per period, joined by straight lines:
-            // a low "frequency" rumbles, a high one hisses.
-            out = noiseFrom_ + (noiseTo_ - noiseFrom_) * t;
-            phase_ += std::min(2.0 * dt, 1.0);
-            while (phase_ >= 1.0) {
-                phase_ -= 1.0;
-                noiseFrom_ = noiseTo_;
-                noiseTo_ = randomLevel();
-            }
-            return static_cast<float>(out);
-        }
+        return static_cast<float>(out);
+    }
     }
     phase_ += dt;
     if (phase_ >= 1.0) phase_ -= 1.0;

@@ -45,13 +45,12 @@ public:
     }
 
     // An optional number in [low, high]; absent keys keep `out`.
-    void number(const json& parent, const char* key, const std::string& path, float low, float high,
-                const char* unit, float& out) const {
+    void number(const json& parent, const char* key, const std::string& path, float low, float high, const char* unit,
+                float& out) const {
         if (!parent.contains(key)) return;
         const json& j = parent[key];
         const double v = j.is_number() ? j.get<double>() : std::nan("");
-        if (!std::isfinite(v) || v < low || v > high)
-            fail(at(path, key), describe(low, high, unit));
+        if (!std::isfinite(v) || v < low || v > high) fail(at(path, key), describe(low, high, unit));
         out = static_cast<float>(v);
     }
 
@@ -125,8 +124,9 @@ bool parseNote(std::string_view name, int& midi) {
 }
 
 std::vector<MusicNote> parsePattern(const Reader& r, const json& j, const std::string& path) {
-    const char* expected = "notes such as \"C4:1 D#4:0.5 -:1\" (name and octave 0-8, or - for a rest, "
-                           "then :beats from above 0 to 64; 1 beat when left out)";
+    const char* expected =
+        "notes such as \"C4:1 D#4:0.5 -:1\" (name and octave 0-8, or - for a rest, "
+        "then :beats from above 0 to 64; 1 beat when left out)";
     if (!j.is_string()) r.fail(path, expected);
     std::vector<MusicNote> notes;
     std::istringstream tokens(j.get<std::string>());
@@ -150,8 +150,7 @@ std::vector<MusicNote> parsePattern(const Reader& r, const json& j, const std::s
 }
 
 SoundEffect readEffect(const Reader& r, const json& j, const std::string& path, const std::string& name) {
-    r.expectObject(j, path,
-                   {"waveform", "frequency", "slide", "duration", "envelope", "volume", "duty", "vibrato"},
+    r.expectObject(j, path, {"waveform", "frequency", "slide", "duration", "envelope", "volume", "duty", "vibrato"},
                    "an effect {\"waveform\", \"frequency\", \"duration\", ...}");
     SoundEffect e;
     e.name = name;
@@ -195,10 +194,9 @@ void checkSynthesisSize(const Reader& r, const MusicPiece& piece, const std::str
                        " seconds at the piece's tempo (these last " + std::to_string(static_cast<long>(seconds)) + ")");
     }
     if (voiceSeconds > kMaxVoiceSeconds)
-        r.fail(at(path, "tracks"), "notes that sound, release included, for at most " +
-                                       std::to_string(static_cast<int>(kMaxVoiceSeconds)) +
-                                       " seconds in all (these sound for " +
-                                       std::to_string(static_cast<long>(voiceSeconds)) + ")");
+        r.fail(at(path, "tracks"),
+               "notes that sound, release included, for at most " + std::to_string(static_cast<int>(kMaxVoiceSeconds)) +
+                   " seconds in all (these sound for " + std::to_string(static_cast<long>(voiceSeconds)) + ")");
 }
 
 MusicPiece readPiece(const Reader& r, const json& j, const std::string& path, const std::string& name) {
@@ -241,9 +239,11 @@ MusicPiece readPiece(const Reader& r, const json& j, const std::string& path, co
         r.expectObject(t, p, {"instrument", "play"}, "a track {\"instrument\": name, \"play\": [pattern names]}");
         MusicTrack track;
         const auto instrument = std::find_if(piece.instruments.begin(), piece.instruments.end(), [&](const auto& in) {
-            return t.contains("instrument") && t["instrument"].is_string() && in.name == t["instrument"].get<std::string>();
+            return t.contains("instrument") && t["instrument"].is_string() &&
+                   in.name == t["instrument"].get<std::string>();
         });
-        if (instrument == piece.instruments.end()) r.fail(at(p, "instrument"), "the name of one of the piece's instruments");
+        if (instrument == piece.instruments.end())
+            r.fail(at(p, "instrument"), "the name of one of the piece's instruments");
         track.instrument = static_cast<int>(instrument - piece.instruments.begin());
         if (!t.contains("play") || !t["play"].is_array() || t["play"].empty())
             r.fail(at(p, "play"), "an array of pattern names");

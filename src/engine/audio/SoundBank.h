@@ -27,10 +27,10 @@ struct SoundEffect {
     float slide = 0.0f;        // pitch change in semitones per second
     float duration = 0.2f;     // seconds before the release
     Envelope envelope;
-    float volume = 0.5f;       // 0..1
-    float duty = 0.5f;         // pulse width of the square wave, 0.05..0.95
-    float vibratoDepth = 0.0f; // semitones
-    float vibratoRate = 0.0f;  // Hz
+    float volume = 0.5f;        // 0..1
+    float duty = 0.5f;          // pulse width of the square wave, 0.05..0.95
+    float vibratoDepth = 0.0f;  // semitones
+    float vibratoRate = 0.0f;   // Hz
 };
 
 struct Instrument {

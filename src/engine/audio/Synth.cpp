@@ -46,8 +46,7 @@ std::vector<std::int16_t> Synth::renderEffect(const SoundEffect& effect) {
     Oscillator oscillator(effect.waveform, effect.duty, seed);
     for (std::size_t i = 0; i < length; ++i) {
         const float t = static_cast<float>(i) / kSampleRate;
-        const float vibrato =
-            effect.vibratoDepth * std::sin(2.0f * std::numbers::pi_v<float> * effect.vibratoRate * t);
+        const float vibrato = effect.vibratoDepth * std::sin(2.0f * std::numbers::pi_v<float> * effect.vibratoRate * t);
         const float semitones = effect.slide * t + vibrato;
         const float frequency = std::clamp(effect.frequency * std::exp2(semitones / 12.0f), 20.0f, 20000.0f);
         samples[i] = oscillator.next(frequency, kSampleRate) * envelopeLevel(effect.envelope, effect.duration, t);

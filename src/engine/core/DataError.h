@@ -18,7 +18,9 @@ class DataError : public std::runtime_error {
 public:
     DataError(std::string file, std::string path, std::string expected)
         : std::runtime_error(safeForMessage(file + ": " + (path.empty() ? "/" : path) + ": expected " + expected)),
-          file_(std::move(file)), path_(std::move(path)), expected_(std::move(expected)) {}
+          file_(std::move(file)),
+          path_(std::move(path)),
+          expected_(std::move(expected)) {}
     const std::string& file() const { return file_; }
     const std::string& path() const { return path_; }
     const std::string& expected() const { return expected_; }

@@ -51,7 +51,8 @@ private:
 
 FileText readFileText(const std::filesystem::path& file, std::size_t maxBytes) {
     // The system would read a name cut at its first NUL byte: another file.
-    if (file.native().find('\0') != std::string::npos) return failed(FileText::Status::Unreadable, "its name holds a NUL byte");
+    if (file.native().find('\0') != std::string::npos)
+        return failed(FileText::Status::Unreadable, "its name holds a NUL byte");
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const FileHandle fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -65,7 +66,8 @@ FileText readFileText(const std::filesystem::path& file, std::size_t maxBytes) {
         return failed(FileText::Status::Unreadable,
                       "it cannot be read (" + std::error_code(errno, std::generic_category()).message() + ")");
     if (!S_ISREG(info.st_mode))
-        return failed(FileText::Status::NotRegular, std::string("it is ") + kindOf(info.st_mode) + ", not a regular file");
+        return failed(FileText::Status::NotRegular,
+                      std::string("it is ") + kindOf(info.st_mode) + ", not a regular file");
     if (static_cast<unsigned long long>(info.st_size) > maxBytes)
         return failed(FileText::Status::TooLarge, "it is larger than " + mebibytes(maxBytes));
 

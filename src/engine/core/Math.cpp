@@ -12,9 +12,7 @@ constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
 
 Quat identity() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
 
-Quat angleAxis(float degrees, Vec3 axis) {
-    return glm::angleAxis(degrees * kDegToRad, glm::normalize(axis));
-}
+Quat angleAxis(float degrees, Vec3 axis) { return glm::angleAxis(degrees * kDegToRad, glm::normalize(axis)); }
 
 Quat fromEuler(Vec3 degrees) {
     return angleAxis(degrees.y, kUp) * angleAxis(degrees.x, kRight) * angleAxis(degrees.z, kForward);
@@ -70,8 +68,7 @@ Vec3 lerp(Vec3 from, Vec3 to, float t) { return from + (to - from) * t; }
 float lerp(float from, float to, float t) { return from + (to - from) * t; }
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
-                 float maxSpeed) {
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
     // One axis of the vector spring: its length clamp and overshoot test
     // reduce to the scalar ones.
     Vec3 v(velocity, 0.0f, 0.0f);
@@ -80,8 +77,7 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
     return result;
 }
 
-Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float dt,
-                float maxSpeed) {
+Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float dt, float maxSpeed) {
     if (dt <= 0.0f) return current;
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
@@ -109,8 +105,7 @@ float deltaAngle(float from, float to) {
 }
 
 bool nearlyEqual(Vec3 a, Vec3 b, float epsilon) {
-    return std::abs(a.x - b.x) <= epsilon && std::abs(a.y - b.y) <= epsilon &&
-           std::abs(a.z - b.z) <= epsilon;
+    return std::abs(a.x - b.x) <= epsilon && std::abs(a.y - b.y) <= epsilon && std::abs(a.z - b.z) <= epsilon;
 }
 
 int saturatedInt(double value) {

@@ -70,23 +70,21 @@ SettingsRead readSettingsFile(const fs::path& file) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(file, ec);
     switch (bytes.status) {
-        case FileText::Status::Read:
-            read.outcome = SettingsRead::Outcome::Text;
-            read.text = std::move(bytes.text);
-            break;
-        case FileText::Status::Missing:
-        case FileText::Status::Unreadable:
-            // A name that leads nowhere holds nothing a player earned.
-            if (fs::is_symlink(status)) read.outcome = SettingsRead::Outcome::NotAFile;
-            else if (bytes.status == FileText::Status::Unreadable) read.outcome = SettingsRead::Outcome::Unreadable;
-            break;
-        case FileText::Status::NotRegular:
-            read.outcome = fs::is_directory(fs::status(file, ec)) ? SettingsRead::Outcome::NotAFile
-                                                                   : SettingsRead::Outcome::Special;
-            break;
-        case FileText::Status::TooLarge:
-            read.outcome = SettingsRead::Outcome::NotAFile;
-            break;
+    case FileText::Status::Read:
+        read.outcome = SettingsRead::Outcome::Text;
+        read.text = std::move(bytes.text);
+        break;
+    case FileText::Status::Missing:
+    case FileText::Status::Unreadable:
+        // A name that leads nowhere holds nothing a player earned.
+        if (fs::is_symlink(status)) read.outcome = SettingsRead::Outcome::NotAFile;
+        else if (bytes.status == FileText::Status::Unreadable) read.outcome = SettingsRead::Outcome::Unreadable;
+        break;
+    case FileText::Status::NotRegular:
+        read.outcome =
+            fs::is_directory(fs::status(file, ec)) ? SettingsRead::Outcome::NotAFile : SettingsRead::Outcome::Special;
+        break;
+    case FileText::Status::TooLarge: read.outcome = SettingsRead::Outcome::NotAFile; break;
     }
     return read;
 }

@@ -25,8 +25,8 @@ bool holdsAny(const SettingsValues& values, const BestList& keys) {
     return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return values.contains(key); });
 }
 
-void mergeList(const SettingsValues& base, const SettingsValues& mine, const SettingsValues& disk,
-               const BestList& keys, SettingsValues& merged) {
+void mergeList(const SettingsValues& base, const SettingsValues& mine, const SettingsValues& disk, const BestList& keys,
+               SettingsValues& merged) {
     const bool changed = std::any_of(keys.begin(), keys.end(),
                                      [&](const std::string& key) { return lookup(mine, key) != lookup(base, key); });
     if (!changed) return;

@@ -1,7 +1,7 @@
 #include "engine/core/SettingsStore.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/DataError.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -127,41 +127,40 @@ bool SettingsStore::readFile(SettingsValues& values, std::string& error) {
     const SettingsRead read = reader_(file_);
     std::string damage;
     switch (read.outcome) {
-        case SettingsRead::Outcome::Missing:
+    case SettingsRead::Outcome::Missing: return true;
+    case SettingsRead::Outcome::Unreadable:
+        error = "cannot read it: " + read.error;
+        if (!writingSuspended_) {
+            log::warn("settings: cannot read " + file_.string() + " (" + read.error +
+                      "); it is left as it is and nothing is saved until the next launch, "
+                      "the records of this session are kept in memory only");
+        }
+        writingSuspended_ = true;
+        failing_ = true;
+        return false;
+    case SettingsRead::Outcome::Special:
+        // Moving a FIFO or a device aside is not ours to do, and writing the
+        // save over it would be worse: this run keeps its records in memory.
+        error = read.error;
+        if (!writingSuspended_) {
+            log::warn("settings: " + file_.string() + ": " + read.error +
+                      "; it is left in place and nothing is saved until the next launch, "
+                      "the records of this session are kept in memory only");
+        }
+        writingSuspended_ = true;
+        failing_ = true;
+        return false;
+    case SettingsRead::Outcome::NotAFile:
+        damage = DataError(file_.string(), "", "a regular file (" + read.error + ")").what();
+        break;
+    case SettingsRead::Outcome::Text:
+        try {
+            values = parseSettings(read.text, file_.string());
             return true;
-        case SettingsRead::Outcome::Unreadable:
-            error = "cannot read it: " + read.error;
-            if (!writingSuspended_) {
-                log::warn("settings: cannot read " + file_.string() + " (" + read.error +
-                          "); it is left as it is and nothing is saved until the next launch, "
-                          "the records of this session are kept in memory only");
-            }
-            writingSuspended_ = true;
-            failing_ = true;
-            return false;
-        case SettingsRead::Outcome::Special:
-            // Moving a FIFO or a device aside is not ours to do, and writing the
-            // save over it would be worse: this run keeps its records in memory.
-            error = read.error;
-            if (!writingSuspended_) {
-                log::warn("settings: " + file_.string() + ": " + read.error +
-                          "; it is left in place and nothing is saved until the next launch, "
-                          "the records of this session are kept in memory only");
-            }
-            writingSuspended_ = true;
-            failing_ = true;
-            return false;
-        case SettingsRead::Outcome::NotAFile:
-            damage = DataError(file_.string(), "", "a regular file (" + read.error + ")").what();
-            break;
-        case SettingsRead::Outcome::Text:
-            try {
-                values = parseSettings(read.text, file_.string());
-                return true;
-            } catch (const DataError& e) {
-                damage = e.what();
-            }
-            break;
+        } catch (const DataError& e) {
+            damage = e.what();
+        }
+        break;
     }
     fs::path kept;
     if (keepAside(file_, "damaged", true, kept, error)) {

@@ -59,7 +59,8 @@ private:
 // Stands at another place for the lifetime of the guard.
 class PlaceGuard {
 public:
-    PlaceGuard(DataReader& reader, DataReader::Position place) : reader_(reader), saved_(reader.exchange(std::move(place))) {}
+    PlaceGuard(DataReader& reader, DataReader::Position place)
+        : reader_(reader), saved_(reader.exchange(std::move(place))) {}
     ~PlaceGuard() { reader_.exchange(std::move(saved_)); }
     PlaceGuard(const PlaceGuard&) = delete;
     PlaceGuard& operator=(const PlaceGuard&) = delete;

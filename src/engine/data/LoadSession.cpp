@@ -27,7 +27,7 @@ constexpr std::size_t kMaxObjectsPerLoad = 100'000;
 // Mirroring (below 0) is allowed; beyond this an object leaves the world.
 constexpr Range kScale{-10000, 10000};
 
-constexpr std::array kObjectKeys = {"name"sv, "tag"sv,      "layer"sv, "active"sv,     "position"sv,
+constexpr std::array kObjectKeys = {"name"sv,     "tag"sv,   "layer"sv, "active"sv,     "position"sv,
                                     "rotation"sv, "scale"sv, "alpha"sv, "behaviours"sv, "children"sv};
 constexpr std::array kInstanceKeys = {"prefab"sv, "overrides"sv, "name"sv,     "tag"sv,   "layer"sv,
                                       "active"sv, "position"sv,  "rotation"sv, "scale"sv, "alpha"sv};
@@ -123,9 +123,9 @@ void LoadSession::checkDepth(const Json& node, int depth) {
 const LoadSession::Json& LoadSession::prefabDocument(const std::string& name, const std::string& nameSubPath) {
     // Prefab names stay below the prefabs folder, whatever the data say.
     if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos)
-        reader_.fail("a prefab name inside the asset folder, such as \"pieces/Straight\" (" + inQuotes(name) +
-                         " is not one)",
-                     nameSubPath);
+        reader_.fail(
+            "a prefab name inside the asset folder, such as \"pieces/Straight\" (" + inQuotes(name) + " is not one)",
+            nameSubPath);
     if (const auto it = documents_.find(name); it != documents_.end()) return it->second;
     const std::filesystem::path file = prefabFile(name);
     // A link below prefabs/ may point anywhere; only the asset folder is data.
@@ -189,8 +189,7 @@ void LoadSession::readLayers(const Json& layers) {
     if (!layers.is_object()) reader_.fail("an object of layer names by index, such as {\"8\": \"Navi\"}");
     for (const auto& [key, value] : layers.items()) {
         PointerStep entry(reader_, key);
-        const bool digits = !key.empty() && key.size() <= 2 &&
-                            key.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits = !key.empty() && key.size() <= 2 && key.find_first_not_of("0123456789") == std::string::npos;
         const int index = digits ? std::stoi(key) : -1;
         if (index < 0 || index >= Scene::kLayerCount) reader_.fail("a layer index from 0 to 31 as the key");
         if (!value.is_string()) reader_.fail("a layer name text");
@@ -252,7 +251,8 @@ SceneObject LoadSession::buildObject(const Json& source, SceneObject parent, boo
     const SceneObject object = asTemplate ? scene_.createTemplate(name->get<std::string>())
                                           : scene_.createObject(name->get<std::string>(), parent);
     for (const auto& [key, value] : source.items()) applyProperty(object, key, value);
-    if (const auto behaviours = source.find("behaviours"); behaviours != source.end()) addBehaviours(object, *behaviours);
+    if (const auto behaviours = source.find("behaviours"); behaviours != source.end())
+        addBehaviours(object, *behaviours);
     if (const auto children = source.find("children"); children != source.end()) {
         PointerStep step(reader_, "children");
         if (!children->is_array()) reader_.fail("an array of objects [{\"name\": ...}, ...]");
@@ -275,8 +275,9 @@ SceneObject LoadSession::buildInstance(const Json& source, SceneObject parent, b
         if (contains(kInstanceKeys, key)) continue;
         PointerStep step(reader_, key);
         if (key == "behaviours")
-            reader_.fail("no \"behaviours\" on a prefab instance (change the root's behaviours under \"overrides\" "
-                         "with the key \"\")");
+            reader_.fail(
+                "no \"behaviours\" on a prefab instance (change the root's behaviours under \"overrides\" "
+                "with the key \"\")");
         if (key == "children") reader_.fail("no \"children\" on a prefab instance");
         reader_.fail("one of the prefab instance keys " + listed(kInstanceKeys));
     }
@@ -377,7 +378,8 @@ void LoadSession::addBehaviours(SceneObject object, const Json& list) {
             PointerStep typeStep(reader_, "type");
             if (!type->is_string()) reader_.fail("a behaviour type name");
             info = TypeRegistry::instance().find(type->get<std::string>());
-            if (!info) reader_.fail("a registered behaviour type (" + inQuotes(type->get<std::string>()) + " is not one)");
+            if (!info)
+                reader_.fail("a registered behaviour type (" + inQuotes(type->get<std::string>()) + " is not one)");
         }
         Behaviour& behaviour = scene_.attach(object, info->create());
         applyFields(behaviour, *info, source, true);
@@ -390,7 +392,8 @@ void LoadSession::applyFields(Behaviour& behaviour, const TypeInfo& info, const 
         if (skipType && key == "type") continue;
         PointerStep step(reader_, key);
         const FieldInfo* field = info.field(key);
-        if (!field || !field->read) reader_.fail("a field of " + inQuotes(info.name) + " (it has none named " + inQuotes(key) + ")");
+        if (!field || !field->read)
+            reader_.fail("a field of " + inQuotes(info.name) + " (it has none named " + inQuotes(key) + ")");
         if (const auto it = deferredByOwner_.find(&behaviour); it != deferredByOwner_.end()) {
             for (const auto& [name, index] : it->second)
                 if (name == key) deferred_[index].assign = nullptr;
@@ -417,7 +420,8 @@ bool LoadSession::applyProperty(SceneObject object, const std::string& key, cons
         PointerStep step(reader_, key);
         int index = -1;
         if (value.is_string()) index = scene_.layerIndex(value.get<std::string>());
-        else if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() < Scene::kLayerCount)
+        else if (value.is_number_integer() && value.get<long long>() >= 0 &&
+                 value.get<long long>() < Scene::kLayerCount)
             index = static_cast<int>(value.get<long long>());
         if (index < 0) reader_.fail("a layer name from the scene's \"layers\" or a layer index from 0 to 31");
         object.setLayer(index);
@@ -436,7 +440,8 @@ bool LoadSession::applyProperty(SceneObject object, const std::string& key, cons
         if (value.is_number()) {
             object.setLocalScale(Vec3(readNumber(value, kScale)));
         } else {
-            if (!value.is_array()) reader_.fail("a number or an array of 3 numbers [x, y, z], each " + detail::rangeText(kScale));
+            if (!value.is_array())
+                reader_.fail("a number or an array of 3 numbers [x, y, z], each " + detail::rangeText(kScale));
             object.setLocalScale(readVec3(value, kScale));
         }
     } else if (key == "alpha") {
@@ -487,7 +492,7 @@ SceneObject LoadSession::resolve(const nlohmann::json& value) {
     if (value.is_string()) {
         const std::string path = value.get<std::string>();
         // A section has no object of its own: its paths start at the top.
-        const SceneObject found = path.empty()           ? SceneObject{}
+        const SceneObject found = path.empty()          ? SceneObject{}
                                   : path.front() == '/' ? walk({}, std::string_view(path).substr(1))
                                                         : walk(reader_.self(), path);
         if (!found) reader_.fail("an object at path " + inQuotes(path));

@@ -148,17 +148,12 @@ void GestureRecogniser::trackTwistAndPinch() {
 void GestureRecogniser::endTouch(bool lifted) {
     const bool two = touch_.fingers == 2;
     switch (touch_.phase) {
-        case Phase::LongTap:
-            emit(pick(GestureEvent::LongTapEnd, GestureEvent::LongTapEnd2Fingers), touch_.longTapLast);
-            break;
-        case Phase::Drag:
-            emit(pick(GestureEvent::DragEnd, GestureEvent::DragEnd2Fingers), touch_.motionLast);
-            break;
-        case Phase::Swipe:
-            emit(pick(GestureEvent::SwipeEnd, GestureEvent::SwipeEnd2Fingers), touch_.motionLast);
-            break;
-        case Phase::Press:
-            break;
+    case Phase::LongTap:
+        emit(pick(GestureEvent::LongTapEnd, GestureEvent::LongTapEnd2Fingers), touch_.longTapLast);
+        break;
+    case Phase::Drag: emit(pick(GestureEvent::DragEnd, GestureEvent::DragEnd2Fingers), touch_.motionLast); break;
+    case Phase::Swipe: emit(pick(GestureEvent::SwipeEnd, GestureEvent::SwipeEnd2Fingers), touch_.motionLast); break;
+    case Phase::Press: break;
     }
     if (two && touch_.twisting) emit(GestureEvent::TwistEnd, touch_.twistLast);
     if (two && touch_.pinching) emit(GestureEvent::PinchEnd, touch_.pinchLast);

@@ -10,20 +10,20 @@ namespace {
 
 FocusStep focusStepOf(Key key, bool shift) {
     switch (key) {
-        case Key::Left: return FocusStep::Left;
-        case Key::Right: return FocusStep::Right;
-        case Key::Up: return FocusStep::Up;
-        case Key::Down: return FocusStep::Down;
-        default: return shift ? FocusStep::Previous : FocusStep::Next;
+    case Key::Left: return FocusStep::Left;
+    case Key::Right: return FocusStep::Right;
+    case Key::Up: return FocusStep::Up;
+    case Key::Down: return FocusStep::Down;
+    default: return shift ? FocusStep::Previous : FocusStep::Next;
     }
 }
 
 SwipeDirection swipeOf(Key key) {
     switch (key) {
-        case Key::Left: return SwipeDirection::Left;
-        case Key::Right: return SwipeDirection::Right;
-        case Key::Up: return SwipeDirection::Up;
-        default: return SwipeDirection::Down;
+    case Key::Left: return SwipeDirection::Left;
+    case Key::Right: return SwipeDirection::Right;
+    case Key::Up: return SwipeDirection::Up;
+    default: return SwipeDirection::Down;
     }
 }
 
@@ -31,11 +31,11 @@ SwipeDirection swipeOf(Key key) {
 
 void KeyboardInput::keyDown(Key key) {
     switch (key) {
-        case Key::Shift: shift_ = true; break;
-        case Key::Return:
-        case Key::Space: ++presses_; break;
-        case Key::Escape: pause_ = true; break;
-        default: moves_.push_back({key, shift_}); break;
+    case Key::Shift: shift_ = true; break;
+    case Key::Return:
+    case Key::Space: ++presses_; break;
+    case Key::Escape: pause_ = true; break;
+    default: moves_.push_back({key, shift_}); break;
     }
 }
 

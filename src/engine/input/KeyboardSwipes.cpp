@@ -4,10 +4,10 @@ namespace engine::input {
 
 Vec2 KeyboardSwipes::vectorOf(SwipeDirection direction) {
     switch (direction) {
-        case SwipeDirection::Left: return {-1.0f, 0.0f};
-        case SwipeDirection::Right: return {1.0f, 0.0f};
-        case SwipeDirection::Up: return {0.0f, 1.0f};
-        case SwipeDirection::Down: return {0.0f, -1.0f};
+    case SwipeDirection::Left: return {-1.0f, 0.0f};
+    case SwipeDirection::Right: return {1.0f, 0.0f};
+    case SwipeDirection::Up: return {0.0f, 1.0f};
+    case SwipeDirection::Down: return {0.0f, -1.0f};
     }
     return {0.0f, 0.0f};
 }

@@ -7,8 +7,8 @@ namespace engine::input {
 
 class TiltKeys {
 public:
-    static constexpr float kLean = 0.6f;        // accelerometer x at a full lean
-    static constexpr float kEaseRate = 4.0f;    // per second
+    static constexpr float kLean = 0.6f;      // accelerometer x at a full lean
+    static constexpr float kEaseRate = 4.0f;  // per second
     static constexpr float kStickDeadZone = 0.2f;
 
     // Keys win over the stick; both keys together cancel out.

@@ -38,19 +38,19 @@ void WindowEvents::feed(const Scene& scene, GestureService& gestures, Vec2 scree
     const CanvasFit fit = CanvasFit::forScreen(screenSize);
     for (const MouseEvent& e : mouse_) {
         switch (e.kind) {
-            case MouseEvent::Down:
-                pressedControl_ = controlAt(scene, fit.toCanvas(e.position));
-                gestures.pointerDown(kMousePointerId, e.position, time);
-                break;
-            case MouseEvent::Move: gestures.pointerMove(kMousePointerId, e.position, time); break;
-            case MouseEvent::Up: {
-                // Sliding off a control before letting go lets it be, as on a phone.
-                const SceneObject released = controlAt(scene, fit.toCanvas(e.position));
-                if (pressedControl_ && released == pressedControl_) clicks_.push_back(released);
-                pressedControl_ = {};
-                gestures.pointerUp(kMousePointerId, e.position, time);
-                break;
-            }
+        case MouseEvent::Down:
+            pressedControl_ = controlAt(scene, fit.toCanvas(e.position));
+            gestures.pointerDown(kMousePointerId, e.position, time);
+            break;
+        case MouseEvent::Move: gestures.pointerMove(kMousePointerId, e.position, time); break;
+        case MouseEvent::Up: {
+            // Sliding off a control before letting go lets it be, as on a phone.
+            const SceneObject released = controlAt(scene, fit.toCanvas(e.position));
+            if (pressedControl_ && released == pressedControl_) clicks_.push_back(released);
+            pressedControl_ = {};
+            gestures.pointerUp(kMousePointerId, e.position, time);
+            break;
+        }
         }
     }
     mouse_.clear();

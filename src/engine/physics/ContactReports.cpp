@@ -8,8 +8,12 @@ namespace {
 constexpr float kTouchMargin = PhysicsWorld::kTouchMargin;
 }  // namespace
 
-ContactReports::ContactReports(PhysicsTables& tables, const ObjectPoses& poses)
-    : tables(tables), poses(poses), colliders(tables.colliders), bodies(tables.bodies), dispatcher(tables.dispatcher) {
+ContactReports::ContactReports(PhysicsTables& physicsTables, const ObjectPoses& objectPoses)
+    : tables(physicsTables),
+      poses(objectPoses),
+      colliders(physicsTables.colliders),
+      bodies(physicsTables.bodies),
+      dispatcher(physicsTables.dispatcher) {
     touching.reserve(64);
     scratch.reserve(64);
     events.reserve(64);
@@ -91,9 +95,9 @@ void ContactReports::collectPairs() {
         scratch.push_back(key);
     }
     std::sort(scratch.begin(), scratch.end());
-    scratch.erase(std::unique(scratch.begin(), scratch.end(),
-                              [](const PairKey& x, const PairKey& y) { return x.sameAs(y); }),
-                  scratch.end());
+    scratch.erase(
+        std::unique(scratch.begin(), scratch.end(), [](const PairKey& x, const PairKey& y) { return x.sameAs(y); }),
+        scratch.end());
     // Ends first: they belong to what was.
     auto queue = [this](const PairKey& p, bool begin) {
         Event ev;

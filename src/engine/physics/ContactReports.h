@@ -27,7 +27,7 @@ struct Event {
 
 class ContactReports {
 public:
-    ContactReports(PhysicsTables& tables, const ObjectPoses& poses);
+    ContactReports(PhysicsTables& physicsTables, const ObjectPoses& objectPoses);
 
     void wakeBodyOf(int slot);
     void wakeTouching(int slot);

@@ -30,15 +30,14 @@ void ignoreCollision(Collider& a, Collider& b, bool ignore) {
     scene->extension<PhysicsWorld>().ignoreCollision(a, b, ignore);
 }
 
-bool sphereCast(Scene& scene, Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                std::uint32_t layerMask, SweepHit& hit) {
+bool sphereCast(Scene& scene, Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                SweepHit& hit) {
     return scene.extension<PhysicsWorld>().sphereCast(origin, radius, direction, maxDistance, layerMask, hit);
 }
 
 bool capsuleCast(Scene& scene, Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
                  std::uint32_t layerMask, SweepHit& hit) {
-    return scene.extension<PhysicsWorld>().capsuleCast(point1, point2, radius, direction, maxDistance, layerMask,
-                                                       hit);
+    return scene.extension<PhysicsWorld>().capsuleCast(point1, point2, radius, direction, maxDistance, layerMask, hit);
 }
 
 bool shadowGround(Scene& scene, SceneObject caster, Vec3 from, Vec3& ground) {

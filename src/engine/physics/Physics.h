@@ -30,10 +30,10 @@ class Collider : public BehaviourOf<Collider> {
 public:
     ColliderShape shape = ColliderShape::Box;
     Vec3 center{0.0f};
-    Vec3 size{1.0f};          // box
-    float radius = 0.5f;      // sphere, capsule
-    float height = 2.0f;      // capsule, end to end
-    Axis direction = Axis::Y; // capsule
+    Vec3 size{1.0f};           // box
+    float radius = 0.5f;       // sphere, capsule
+    float height = 2.0f;       // capsule, end to end
+    Axis direction = Axis::Y;  // capsule
     bool isTrigger = false;
 
     ~Collider() override;
@@ -55,7 +55,7 @@ public:
     bool useGravity = true;
     bool isKinematic = false;
     bool freezeRotation = false;
-    float linearSleepThreshold = 0.8f;   // 0 keeps the body awake
+    float linearSleepThreshold = 0.8f;  // 0 keeps the body awake
     float angularSleepThreshold = 1.0f;
 
     ~RigidBody() override;
@@ -83,8 +83,8 @@ Vec3 gravity(Scene& scene);
 // Collisions between the two colliders stop (or start again).
 void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
 // Sweeps against solid colliders on layers in `layerMask`; triggers are not hit.
-bool sphereCast(Scene& scene, Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                std::uint32_t layerMask, SweepHit& hit);
+bool sphereCast(Scene& scene, Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                SweepHit& hit);
 bool capsuleCast(Scene& scene, Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
                  std::uint32_t layerMask, SweepHit& hit);
 constexpr std::uint32_t kDefaultLayers = ~(1u << 2);  // all but "Ignore Raycast"

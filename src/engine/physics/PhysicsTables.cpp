@@ -17,19 +17,18 @@ PhysicsTables::~PhysicsTables() {
 }
 
 int PhysicsTables::bodyOn(SceneObject object) const {
-    for (std::size_t i = 0; i < bodies.size(); ++i)
-        if (bodies[i].body && bodies[i].object == object) return static_cast<int>(i);
+    for (int i = 0; i < bodies.count(); ++i)
+        if (bodies[i].body && bodies[i].object == object) return i;
     return -1;
 }
 
 int PhysicsTables::shapeColliderFor(SceneObject object) const {
     int solid = -1, any = -1;
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
+    for (int i = 0; i < colliders.count(); ++i) {
         const ColliderEntry& e = colliders[i];
         if (!e.collider || !(e.object == object)) continue;
-        if (any < 0 || e.order < colliders[any].order) any = static_cast<int>(i);
-        if (!e.collider->isTrigger && (solid < 0 || e.order < colliders[solid].order))
-            solid = static_cast<int>(i);
+        if (any < 0 || e.order < colliders[any].order) any = i;
+        if (!e.collider->isTrigger && (solid < 0 || e.order < colliders[solid].order)) solid = i;
     }
     return solid >= 0 ? solid : any;
 }

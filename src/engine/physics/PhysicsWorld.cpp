@@ -127,7 +127,8 @@ void PhysicsWorld::addBody(RigidBody& body) {
     e = BodyEntry{};
     e.body = &body;
     e.object = body.object();
-    e.rigid = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, &w.tables.emptyShape));
+    e.rigid =
+        std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, &w.tables.emptyShape));
     e.rigid->setUserIndex(-1);
     slot(body) = s;
     w.membership.reconcile(e.object);
@@ -191,7 +192,8 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
             // Drops what Bullet already worked out for the pair; the other
             // pairs of the object are found again in the next step.
             if (x->getBroadphaseHandle())
-                w.tables.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(x->getBroadphaseHandle(), &w.tables.dispatcher);
+                w.tables.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(x->getBroadphaseHandle(),
+                                                                                   &w.tables.dispatcher);
         }
     } else {
         if (found != w.tables.ignores.end()) w.tables.ignores.erase(found);

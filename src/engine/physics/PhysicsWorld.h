@@ -57,8 +57,8 @@ public:
 
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
                     SweepHit& hit);
-    bool capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
-                     std::uint32_t layerMask, SweepHit& hit);
+    bool capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                     SweepHit& hit);
     // Leaves Bullet untouched: sees the world as the last step (or a sweep
     // above) left it, not what moved since.
     bool sphereCastReadOnly(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,

@@ -7,13 +7,13 @@ namespace engine {
 
 // Hands Bullet every pose and setting that changed outside physics.
 void PoseSync::syncToBullet() {
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
+    for (int i = 0; i < colliders.count(); ++i) {
         ColliderEntry& e = colliders[i];
         if (!e.collider) continue;
         const Pose pose = poses.worldPose(e.object);
         const ShapeKey key = ShapeFactory::keyOf(*e.collider, pose.scale);
         if (!(key == e.key)) {
-            membership.rebuildShape(static_cast<int>(i), key);
+            membership.rebuildShape(i, key);
             continue;
         }
         if (e.standaloneInWorld && !(pose == e.lastPose)) {
@@ -22,18 +22,18 @@ void PoseSync::syncToBullet() {
             e.standalone->setWorldTransform(t);
             e.standalone->setInterpolationWorldTransform(t);
             world.updateSingleAabb(e.standalone.get());
-            reports.wakeTouching(static_cast<int>(i));
+            reports.wakeTouching(i);
         }
     }
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
+    for (int i = 0; i < bodies.count(); ++i) {
         BodyEntry& e = bodies[i];
         if (!e.body) continue;
         const RigidBody& b = *e.body;
         if (b.isKinematic != e.isKinematic) {
             const bool wasInWorld = e.inWorld;
-            membership.removeBodyFromWorld(static_cast<int>(i));
+            membership.removeBodyFromWorld(i);
             membership.configureBody(e);
-            if (wasInWorld) membership.addBodyToWorld(static_cast<int>(i));
+            if (wasInWorld) membership.addBodyToWorld(i);
         } else if (b.mass != e.mass || b.useGravity != e.useGravity || b.freezeRotation != e.freezeRotation) {
             membership.configureBody(e);
         } else if (b.linearSleepThreshold != e.linearSleep || b.angularSleepThreshold != e.angularSleep) {

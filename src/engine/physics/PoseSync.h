@@ -11,9 +11,15 @@ class WorldMembership;
 
 class PoseSync {
 public:
-    PoseSync(PhysicsTables& tables, ObjectPoses& poses, WorldMembership& membership, ContactReports& reports)
-        : tables(tables), poses(poses), membership(membership), reports(reports), colliders(tables.colliders),
-          bodies(tables.bodies), world(tables.world) {}
+    PoseSync(PhysicsTables& physicsTables, ObjectPoses& objectPoses, WorldMembership& worldMembership,
+             ContactReports& contactReports)
+        : tables(physicsTables),
+          poses(objectPoses),
+          membership(worldMembership),
+          reports(contactReports),
+          colliders(physicsTables.colliders),
+          bodies(physicsTables.bodies),
+          world(physicsTables.world) {}
 
     void syncToBullet();
     void writeBack();

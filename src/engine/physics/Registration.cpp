@@ -5,8 +5,8 @@
 namespace engine {
 
 void registerPhysicsTypes() {
-    registerEnum<ColliderShape>({{"Box", ColliderShape::Box}, {"Sphere", ColliderShape::Sphere},
-                                 {"Capsule", ColliderShape::Capsule}});
+    registerEnum<ColliderShape>(
+        {{"Box", ColliderShape::Box}, {"Sphere", ColliderShape::Sphere}, {"Capsule", ColliderShape::Capsule}});
     registerEnum<Axis>({{"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}});
     TypeRegistry& registry = TypeRegistry::instance();
     registry.add<Collider>("Collider")
@@ -18,7 +18,8 @@ void registerPhysicsTypes() {
         .field("direction", &Collider::direction)
         .field("isTrigger", &Collider::isTrigger);
     registry.add<RigidBody>("RigidBody")
-        .field("mass", &RigidBody::mass, [](float m) { return m > 0.0f && m <= 1e6f; }, "a mass above 0, at most 1000000")
+        .field(
+            "mass", &RigidBody::mass, [](float m) { return m > 0.0f && m <= 1e6f; }, "a mass above 0, at most 1000000")
         .field("useGravity", &RigidBody::useGravity)
         .field("isKinematic", &RigidBody::isKinematic)
         .field("freezeRotation", &RigidBody::freezeRotation)

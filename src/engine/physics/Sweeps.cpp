@@ -57,16 +57,16 @@ bool Sweeps::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDist
     return sphereSweep(origin, radius, direction, maxDistance, layerMask, hit, true);
 }
 
-bool Sweeps::sphereCastReadOnly(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                std::uint32_t layerMask, SweepHit& hit) {
+bool Sweeps::sphereCastReadOnly(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                                SweepHit& hit) {
     return sphereSweep(origin, radius, direction, maxDistance, layerMask, hit, false);
 }
 
 bool Sweeps::sphereSweep(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
                          SweepHit& hit, bool syncFirst) {
     const btSphereShape sphere(std::max(radius, kMinExtent));
-    return sweep(sphere, btTransform(btQuaternion::getIdentity(), toBt(origin)), direction, maxDistance, layerMask,
-                 hit, syncFirst);
+    return sweep(sphere, btTransform(btQuaternion::getIdentity(), toBt(origin)), direction, maxDistance, layerMask, hit,
+                 syncFirst);
 }
 
 bool Sweeps::capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,

@@ -13,13 +13,13 @@ class PoseSync;
 
 class Sweeps {
 public:
-    Sweeps(PhysicsTables& tables, PoseSync& sync)
-        : colliders(tables.colliders), world(tables.world), sync(sync) {}
+    Sweeps(PhysicsTables& tables, PoseSync& poseSync)
+        : colliders(tables.colliders), world(tables.world), sync(poseSync) {}
 
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
                     SweepHit& hit);
-    bool capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
-                     std::uint32_t layerMask, SweepHit& hit);
+    bool capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                     SweepHit& hit);
     // Against the world as the last step or synced sweep left it. Handing
     // Bullet the poses moved since would wake bodies and make broadphase pairs
     // early, so a reader such as drawing would change what the next step does.

@@ -44,7 +44,7 @@ void WorldMembership::applyIgnores(int slot) {
     if (e.standaloneInWorld) {
         setIgnoreBoth(*mine, rigid);
     } else {
-        for (std::size_t i = 0; i < colliders.size(); ++i)
+        for (int i = 0; i < colliders.count(); ++i)
             if (colliders[i].collider && colliders[i].object == e.object && colliders[i].standaloneInWorld)
                 setIgnoreBoth(*colliders[i].standalone, rigid);
     }
@@ -113,8 +113,8 @@ void WorldMembership::configureBody(BodyEntry& e) {
         rigid.setMassProps(mass, inertia);
     }
     // After the mass: setMassProps sets or clears the static flag itself.
-    int flags = rigid.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = rigid.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (b.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (e.collider >= 0 && colliders[e.collider].key.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     rigid.setCollisionFlags(flags);
@@ -192,10 +192,10 @@ void WorldMembership::placeBody(int slot, int chosen) {
 void WorldMembership::reconcile(SceneObject object) {
     const int body = tables.bodyOn(object);
     const int chosen = body >= 0 ? tables.shapeColliderFor(object) : -1;
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
+    for (int i = 0; i < colliders.count(); ++i) {
         if (!colliders[i].collider || !(colliders[i].object == object)) continue;
-        if (static_cast<int>(i) == chosen) detachStandalone(chosen);
-        else attachStandalone(static_cast<int>(i), body >= 0);
+        if (i == chosen) detachStandalone(chosen);
+        else attachStandalone(i, body >= 0);
     }
     if (body >= 0) placeBody(body, chosen);
 }

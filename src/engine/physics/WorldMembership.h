@@ -10,9 +10,16 @@ class ContactReports;
 
 class WorldMembership {
 public:
-    WorldMembership(PhysicsTables& tables, const ObjectPoses& poses, ContactReports& reports)
-        : tables(tables), poses(poses), reports(reports), colliders(tables.colliders), bodies(tables.bodies),
-          world(tables.world), emptyShape(tables.emptyShape), gravity(tables.gravity), ignores(tables.ignores) {}
+    WorldMembership(PhysicsTables& physicsTables, const ObjectPoses& objectPoses, ContactReports& contactReports)
+        : tables(physicsTables),
+          poses(objectPoses),
+          reports(contactReports),
+          colliders(physicsTables.colliders),
+          bodies(physicsTables.bodies),
+          world(physicsTables.world),
+          emptyShape(physicsTables.emptyShape),
+          gravity(physicsTables.gravity),
+          ignores(physicsTables.ignores) {}
 
     void applyIgnores(int slot);
     void attachStandalone(int slot, bool follower);

@@ -32,50 +32,50 @@ bool inRoundRect(Vec2 p, Vec2 lo, Vec2 hi, float radius) {
 // The icons on [-1, 1] squared, y up: the shade at a point, or nothing outside.
 std::optional<float> iconShade(SpriteShape shape, Vec2 p) {
     switch (shape) {
-        case SpriteShape::Heart: {
-            const float x = p.x * 1.22f, y = p.y * 1.22f + 0.12f;
-            const float a = x * x + y * y - 1.0f;
-            if (a * a * a - x * x * y * y * y <= 0.0f) return 1.0f;
-            return std::nullopt;
+    case SpriteShape::Heart: {
+        const float x = p.x * 1.22f, y = p.y * 1.22f + 0.12f;
+        const float a = x * x + y * y - 1.0f;
+        if (a * a * a - x * x * y * y * y <= 0.0f) return 1.0f;
+        return std::nullopt;
+    }
+    case SpriteShape::Coin: {
+        const float r = glm::length(p);
+        if (r > 0.96f) return std::nullopt;
+        if (r > 0.8f) return 0.72f;
+        if (std::abs(p.x) < 0.13f && std::abs(p.y) < 0.45f) return 1.0f;
+        return r > 0.66f ? 1.0f : 0.86f;
+    }
+    case SpriteShape::Lock: {
+        if (inRoundRect(p, {-0.72f, -0.92f}, {0.72f, 0.14f}, 0.16f)) {
+            const bool keyhole =
+                glm::length(p - Vec2(0.0f, -0.3f)) < 0.15f || (std::abs(p.x) < 0.07f && p.y < -0.3f && p.y > -0.66f);
+            if (keyhole) return std::nullopt;
+            return 1.0f;
         }
-        case SpriteShape::Coin: {
-            const float r = glm::length(p);
-            if (r > 0.96f) return std::nullopt;
-            if (r > 0.8f) return 0.72f;
-            if (std::abs(p.x) < 0.13f && std::abs(p.y) < 0.45f) return 1.0f;
-            return r > 0.66f ? 1.0f : 0.86f;
-        }
-        case SpriteShape::Lock: {
-            if (inRoundRect(p, {-0.72f, -0.92f}, {0.72f, 0.14f}, 0.16f)) {
-                const bool keyhole = glm::length(p - Vec2(0.0f, -0.3f)) < 0.15f ||
-                                     (std::abs(p.x) < 0.07f && p.y < -0.3f && p.y > -0.66f);
-                if (keyhole) return std::nullopt;
-                return 1.0f;
-            }
-            const float r = glm::length(p - Vec2(0.0f, 0.14f));
-            if (p.y >= 0.14f && r >= 0.34f && r <= 0.54f) return 0.8f;
-            return std::nullopt;
-        }
-        case SpriteShape::Pause:
-            if (std::abs(p.y) <= 0.8f && std::abs(p.x) >= 0.17f && std::abs(p.x) <= 0.6f) return 1.0f;
-            return std::nullopt;
-        case SpriteShape::Play:
-            if (inPolygon(p, {{-0.6f, -0.82f}, {-0.6f, 0.82f}, {0.82f, 0.0f}})) return 1.0f;
-            return std::nullopt;
-        case SpriteShape::ArrowLeft:
-        case SpriteShape::ArrowRight:
-        case SpriteShape::ArrowUp:
-        case SpriteShape::ArrowDown: {
-            // Drawn pointing right, the point turned to the arrow's direction first.
-            Vec2 q = p;
-            if (shape == SpriteShape::ArrowLeft) q = {-p.x, p.y};
-            if (shape == SpriteShape::ArrowUp) q = {p.y, p.x};
-            if (shape == SpriteShape::ArrowDown) q = {-p.y, p.x};
-            if (q.x >= -0.85f && q.x <= 0.1f && std::abs(q.y) <= 0.24f) return 1.0f;
-            if (inPolygon(q, {{0.05f, -0.72f}, {0.05f, 0.72f}, {0.9f, 0.0f}})) return 1.0f;
-            return std::nullopt;
-        }
-        default: return std::nullopt;
+        const float r = glm::length(p - Vec2(0.0f, 0.14f));
+        if (p.y >= 0.14f && r >= 0.34f && r <= 0.54f) return 0.8f;
+        return std::nullopt;
+    }
+    case SpriteShape::Pause:
+        if (std::abs(p.y) <= 0.8f && std::abs(p.x) >= 0.17f && std::abs(p.x) <= 0.6f) return 1.0f;
+        return std::nullopt;
+    case SpriteShape::Play:
+        if (inPolygon(p, {{-0.6f, -0.82f}, {-0.6f, 0.82f}, {0.82f, 0.0f}})) return 1.0f;
+        return std::nullopt;
+    case SpriteShape::ArrowLeft:
+    case SpriteShape::ArrowRight:
+    case SpriteShape::ArrowUp:
+    case SpriteShape::ArrowDown: {
+        // Drawn pointing right, the point turned to the arrow's direction first.
+        Vec2 q = p;
+        if (shape == SpriteShape::ArrowLeft) q = {-p.x, p.y};
+        if (shape == SpriteShape::ArrowUp) q = {p.y, p.x};
+        if (shape == SpriteShape::ArrowDown) q = {-p.y, p.x};
+        if (q.x >= -0.85f && q.x <= 0.1f && std::abs(q.y) <= 0.24f) return 1.0f;
+        if (inPolygon(q, {{0.05f, -0.72f}, {0.05f, 0.72f}, {0.9f, 0.0f}})) return 1.0f;
+        return std::nullopt;
+    }
+    default: return std::nullopt;
     }
 }
 
@@ -92,7 +92,8 @@ RgbaImage rasterise(int width, int height, Paint paint) {
             float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const Vec2 at{x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples};
+                    const Vec2 at{static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples,
+                                  static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples};
                     if (const std::optional<ColorRGBA> c = paint(at)) {
                         r += c->r * c->a;
                         g += c->g * c->a;
@@ -158,8 +159,9 @@ IconAtlas buildIconAtlas() {
 bool IconAtlas::cell(SpriteShape shape, float uv[4]) const {
     if (!isIcon(shape) || width == 0) return false;
     const int i = static_cast<int>(shape) - static_cast<int>(SpriteShape::Heart);
-    const float x = static_cast<float>((i % kColumns) * kIconCell);
-    const float y = static_cast<float>((i / kColumns) * kIconCell);
+    const int column = i % kColumns, row = i / kColumns;
+    const float x = static_cast<float>(column * kIconCell);
+    const float y = static_cast<float>(row * kIconCell);
     uv[0] = x / static_cast<float>(width);
     uv[1] = y / static_cast<float>(height);
     uv[2] = (x + kIconCell) / static_cast<float>(width);
@@ -199,11 +201,21 @@ RgbaImage pointerImage(std::string_view name) {
     const ColorRGBA white{1.0f, 1.0f, 1.0f, 1.0f};
     if (name == "arrow") {
         return rasterise(32, 32, [&](Vec2 p) -> std::optional<ColorRGBA> {
-            if (inPolygon(p, {{1.3f, 3.0f}, {1.3f, 19.0f}, {5.4f, 15.2f}, {9.6f, 24.2f}, {11.5f, 23.3f},
-                              {7.5f, 14.6f}, {13.0f, 14.6f}}))
+            if (inPolygon(p, {{1.3f, 3.0f},
+                              {1.3f, 19.0f},
+                              {5.4f, 15.2f},
+                              {9.6f, 24.2f},
+                              {11.5f, 23.3f},
+                              {7.5f, 14.6f},
+                              {13.0f, 14.6f}}))
                 return white;
-            if (inPolygon(p, {{0.0f, 0.0f}, {0.0f, 22.0f}, {5.0f, 17.5f}, {9.0f, 26.5f}, {13.5f, 24.5f},
-                              {9.5f, 16.0f}, {16.5f, 16.0f}}))
+            if (inPolygon(p, {{0.0f, 0.0f},
+                              {0.0f, 22.0f},
+                              {5.0f, 17.5f},
+                              {9.0f, 26.5f},
+                              {13.5f, 24.5f},
+                              {9.5f, 16.0f},
+                              {16.5f, 16.0f}}))
                 return black;
             return std::nullopt;
         });

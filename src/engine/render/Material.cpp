@@ -26,8 +26,8 @@ void Material::setColor(std::string_view name, ColorRGBA value) {
 }
 
 bool Material::hasColor(std::string_view name) const {
-    return name == kMainColor || std::any_of(colors.begin(), colors.end(),
-                                             [name](const auto& entry) { return entry.first == name; });
+    return name == kMainColor ||
+           std::any_of(colors.begin(), colors.end(), [name](const auto& entry) { return entry.first == name; });
 }
 
 }  // namespace engine

@@ -56,9 +56,8 @@ void box(Builder& b) {
         Vec3 normal, u, v;
     };
     const Face faces[] = {
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
     };
     for (const Face& f : faces) {
         const Vec3 centre = f.normal * 0.5f;
@@ -94,7 +93,8 @@ void sphere(Builder& b, float radius, float stretch, int slices, int stacks) {
         const float yOffset = i < half ? -stretch : i > half ? stretch : -stretch;
         const float y = radius * std::sin(latitude) + yOffset;
         ring(latitude, yOffset, (y + height / 2) / height);
-        if (i == half && stretch > 0.0f) ring(latitude, stretch, (radius * std::sin(latitude) + stretch + height / 2) / height);
+        if (i == half && stretch > 0.0f)
+            ring(latitude, stretch, (radius * std::sin(latitude) + stretch + height / 2) / height);
     }
     b.grid(first, rows - 1, slices);
 }
@@ -106,9 +106,9 @@ void cylinder(Builder& b, float radius, float height, int slices) {
         for (int s = 0; s <= slices; ++s) {
             const float angle = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(slices);
             const Vec3 dir{std::cos(angle), 0.0f, std::sin(angle)};
-            const std::uint16_t index = b.vertex(dir * radius + Vec3(0, (row == 0 ? -0.5f : 0.5f) * height, 0), dir,
-                                                 {static_cast<float>(s) / static_cast<float>(slices),
-                                                  static_cast<float>(row)});
+            const std::uint16_t index =
+                b.vertex(dir * radius + Vec3(0, (row == 0 ? -0.5f : 0.5f) * height, 0), dir,
+                         {static_cast<float>(s) / static_cast<float>(slices), static_cast<float>(row)});
             if (row == 0 && s == 0) first = index;
         }
     }
@@ -136,9 +136,9 @@ void torus(Builder& b, float major, float minor, int segments, int sides) {
         for (int j = 0; j <= sides; ++j) {
             const float v = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(sides);
             const Vec3 normal = around * std::cos(v) + Vec3(0.0f, std::sin(v), 0.0f);
-            const std::uint16_t index =
-                b.vertex(around * major + normal * minor, normal,
-                         {static_cast<float>(i) / static_cast<float>(segments), static_cast<float>(j) / static_cast<float>(sides)});
+            const std::uint16_t index = b.vertex(around * major + normal * minor, normal,
+                                                 {static_cast<float>(i) / static_cast<float>(segments),
+                                                  static_cast<float>(j) / static_cast<float>(sides)});
             if (i == 0 && j == 0) first = index;
         }
     }
@@ -203,8 +203,10 @@ void extrude(Builder& b, std::vector<Vec2> outline, float depth) {
     const std::vector<int> caps = triangulate(outline);
     for (float side : {-1.0f, 1.0f}) {
         const Vec3 normal{0.0f, 0.0f, side};
-        const std::uint16_t first = static_cast<std::uint16_t>(b.vertex({outline[0], side * depth / 2}, normal, uvOf(outline[0])));
-        for (std::size_t i = 1; i < outline.size(); ++i) b.vertex({outline[i], side * depth / 2}, normal, uvOf(outline[i]));
+        const std::uint16_t first =
+            static_cast<std::uint16_t>(b.vertex({outline[0], side * depth / 2}, normal, uvOf(outline[0])));
+        for (std::size_t i = 1; i < outline.size(); ++i)
+            b.vertex({outline[i], side * depth / 2}, normal, uvOf(outline[i]));
         for (std::size_t t = 0; t + 2 < caps.size(); t += 3)
             b.triangle(static_cast<std::uint16_t>(first + caps[t]), static_cast<std::uint16_t>(first + caps[t + 1]),
                        static_cast<std::uint16_t>(first + caps[t + 2]));
@@ -231,9 +233,9 @@ std::vector<Vec2> heartOutline(int points) {
                            13.0f * std::cos(t) - 5.0f * std::cos(2 * t) - 2.0f * std::cos(3 * t) - std::cos(4 * t)});
     }
     // The curve's tip and notch repeat points that ear clipping dislikes.
-    outline.erase(std::unique(outline.begin(), outline.end(),
-                              [](Vec2 a, Vec2 c) { return glm::length(a - c) < 1e-4f; }),
-                  outline.end());
+    outline.erase(
+        std::unique(outline.begin(), outline.end(), [](Vec2 a, Vec2 c) { return glm::length(a - c) < 1e-4f; }),
+        outline.end());
     Vec2 lo = outline[0], hi = outline[0];
     for (Vec2 p : outline) {
         lo = glm::min(lo, p);
@@ -270,36 +272,36 @@ MeshData buildMesh(MeshShape shape) {
     // A quarter turn about x taking y to z (and z to -y); columns as glm reads them.
     const glm::mat3 yToZ{1, 0, 0, 0, 0, 1, 0, -1, 0};
     switch (shape) {
-        case MeshShape::Box: box(b); break;
-        case MeshShape::Sphere: sphere(b, 0.5f, 0.0f, 24, 12); break;
-        case MeshShape::Capsule: sphere(b, 0.5f, 0.5f, 24, 12); break;
-        case MeshShape::Cylinder: cylinder(b, 0.5f, 1.0f, 24); break;
-        case MeshShape::Plane:
-            mesh.doubleSided = true;
-            b.quad(b.vertex({-0.5f, 0, -0.5f}, {0, 1, 0}, {0, 0}), b.vertex({0.5f, 0, -0.5f}, {0, 1, 0}, {1, 0}),
-                   b.vertex({0.5f, 0, 0.5f}, {0, 1, 0}, {1, 1}), b.vertex({-0.5f, 0, 0.5f}, {0, 1, 0}, {0, 1}));
-            break;
-        case MeshShape::Quad:
-            mesh.doubleSided = true;
-            b.quad(b.vertex({-0.5f, -0.5f, 0}, {0, 0, -1}, {0, 0}), b.vertex({0.5f, -0.5f, 0}, {0, 0, -1}, {1, 0}),
-                   b.vertex({0.5f, 0.5f, 0}, {0, 0, -1}, {1, 1}), b.vertex({-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 1}));
-            break;
-        case MeshShape::Torus: torus(b, 0.375f, 0.125f, 28, 10); break;
-        case MeshShape::Coin:
-            // A disc standing on its edge, facing along z, so it spins well about y.
-            cylinder(b, 0.5f, 0.12f, 28);
-            transform(mesh, 0, yToZ);
-            break;
-        case MeshShape::Heart: extrude(b, heartOutline(64), 0.25f); break;
-        case MeshShape::Arrow: {
-            // Lies flat, pointing forward along z, for guides drawn on the ground.
-            const std::vector<Vec2> outline{{-0.15f, -0.5f}, {0.15f, -0.5f}, {0.15f, 0.05f}, {0.4f, 0.05f},
-                                            {0.0f, 0.5f},    {-0.4f, 0.05f}, {-0.15f, 0.05f}};
-            extrude(b, outline, 0.1f);
-            // The outline's y becomes z (forward), its depth becomes height.
-            transform(mesh, 0, yToZ);
-            break;
-        }
+    case MeshShape::Box: box(b); break;
+    case MeshShape::Sphere: sphere(b, 0.5f, 0.0f, 24, 12); break;
+    case MeshShape::Capsule: sphere(b, 0.5f, 0.5f, 24, 12); break;
+    case MeshShape::Cylinder: cylinder(b, 0.5f, 1.0f, 24); break;
+    case MeshShape::Plane:
+        mesh.doubleSided = true;
+        b.quad(b.vertex({-0.5f, 0, -0.5f}, {0, 1, 0}, {0, 0}), b.vertex({0.5f, 0, -0.5f}, {0, 1, 0}, {1, 0}),
+               b.vertex({0.5f, 0, 0.5f}, {0, 1, 0}, {1, 1}), b.vertex({-0.5f, 0, 0.5f}, {0, 1, 0}, {0, 1}));
+        break;
+    case MeshShape::Quad:
+        mesh.doubleSided = true;
+        b.quad(b.vertex({-0.5f, -0.5f, 0}, {0, 0, -1}, {0, 0}), b.vertex({0.5f, -0.5f, 0}, {0, 0, -1}, {1, 0}),
+               b.vertex({0.5f, 0.5f, 0}, {0, 0, -1}, {1, 1}), b.vertex({-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 1}));
+        break;
+    case MeshShape::Torus: torus(b, 0.375f, 0.125f, 28, 10); break;
+    case MeshShape::Coin:
+        // A disc standing on its edge, facing along z, so it spins well about y.
+        cylinder(b, 0.5f, 0.12f, 28);
+        transform(mesh, 0, yToZ);
+        break;
+    case MeshShape::Heart: extrude(b, heartOutline(64), 0.25f); break;
+    case MeshShape::Arrow: {
+        // Lies flat, pointing forward along z, for guides drawn on the ground.
+        const std::vector<Vec2> outline{{-0.15f, -0.5f}, {0.15f, -0.5f}, {0.15f, 0.05f}, {0.4f, 0.05f},
+                                        {0.0f, 0.5f},    {-0.4f, 0.05f}, {-0.15f, 0.05f}};
+        extrude(b, outline, 0.1f);
+        // The outline's y becomes z (forward), its depth becomes height.
+        transform(mesh, 0, yToZ);
+        break;
+    }
     }
     finish(mesh);
     return mesh;

@@ -2,8 +2,8 @@
 
 namespace engine::render {
 
-std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height, std::string& whyNot,
-                                                              int samples, GlApi preferred) {
+std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height, std::string& whyNot, int samples,
+                                                             GlApi preferred) {
     std::unique_ptr<OffscreenRenderer> result(new OffscreenRenderer());
     result->context_ = OffscreenContext::create(whyNot, preferred);
     if (!result->context_) return nullptr;

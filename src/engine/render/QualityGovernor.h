@@ -50,9 +50,9 @@ public:
     static constexpr double kRoomyFrame = 0.012;  // below it the level above should fit
     static constexpr double kWindow = 0.5;        // of frames, at least kWindowFrames of them
     static constexpr std::size_t kWindowFrames = 8;
-    static constexpr double kSettle = 0.5;       // after a change: new textures, caches warming
-    static constexpr double kTrial = 3.0;        // a climb slow within this is taken back
-    static constexpr double kProbe = 10.0;       // at 60 for this long, try the level above
+    static constexpr double kSettle = 0.5;  // after a change: new textures, caches warming
+    static constexpr double kTrial = 3.0;   // a climb slow within this is taken back
+    static constexpr double kProbe = 10.0;  // at 60 for this long, try the level above
     static constexpr double kLongestWait = 160.0;
 
     explicit QualityGovernor(Quality quality);
@@ -77,9 +77,9 @@ private:
     std::size_t frames_ = 0;
     double windowTime_ = 0.0;
     double settle_ = kSettle;
-    double calm_ = 0.0;        // time in windows at 60 or better since the level last changed
-    double sinceClimb_ = -1.0; // time since the last climb, below 0 when the last change was a step down
-    double climbWait_ = 0.0;   // calm time a climb needs, grown by climbs that were taken back
+    double calm_ = 0.0;         // time in windows at 60 or better since the level last changed
+    double sinceClimb_ = -1.0;  // time since the last climb, below 0 when the last change was a step down
+    double climbWait_ = 0.0;    // calm time a climb needs, grown by climbs that were taken back
 };
 
 }  // namespace engine::render

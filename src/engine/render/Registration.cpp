@@ -111,13 +111,13 @@ void RenderSettings::read(const nlohmann::json& j, FieldReader& r) {
     if (j.contains("ambient")) member(j, "ambient", s.ambient, r);
     if (j.contains("fog")) {
         r.push("fog");
-        const nlohmann::json& fog = j["fog"];
-        if (!fog.is_object()) r.fail("an object {\"color\", \"start\", \"end\"}");
-        expectKeys(fog, {"color", "start", "end"}, r);
+        const nlohmann::json& fogData = j["fog"];
+        if (!fogData.is_object()) r.fail("an object {\"color\", \"start\", \"end\"}");
+        expectKeys(fogData, {"color", "start", "end"}, r);
         s.fog = true;
-        if (fog.contains("color")) member(fog, "color", s.fogColor, r);
-        if (fog.contains("start")) s.fogStart = distance(fog, "start", r);
-        if (fog.contains("end")) s.fogEnd = distance(fog, "end", r);
+        if (fogData.contains("color")) member(fogData, "color", s.fogColor, r);
+        if (fogData.contains("start")) s.fogStart = distance(fogData, "start", r);
+        if (fogData.contains("end")) s.fogEnd = distance(fogData, "end", r);
         if (!(s.fogEnd > s.fogStart)) {
             r.push("end");
             r.fail("a fog end beyond the fog start");

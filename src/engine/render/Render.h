@@ -22,9 +22,18 @@ struct LayerMask {
     constexpr LayerMask() = default;
     constexpr LayerMask(std::uint32_t value) : bits(value) {}
     constexpr operator std::uint32_t() const { return bits; }
-    LayerMask& operator|=(std::uint32_t value) { bits |= value; return *this; }
-    LayerMask& operator&=(std::uint32_t value) { bits &= value; return *this; }
-    LayerMask& operator^=(std::uint32_t value) { bits ^= value; return *this; }
+    LayerMask& operator|=(std::uint32_t value) {
+        bits |= value;
+        return *this;
+    }
+    LayerMask& operator&=(std::uint32_t value) {
+        bits &= value;
+        return *this;
+    }
+    LayerMask& operator^=(std::uint32_t value) {
+        bits ^= value;
+        return *this;
+    }
 };
 
 template <>

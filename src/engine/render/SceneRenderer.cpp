@@ -50,10 +50,10 @@ void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g
 
 float patternCode(TexturePattern pattern) {
     switch (pattern) {
-        case TexturePattern::Stripes: return 1.0f;
-        case TexturePattern::Checker: return 2.0f;
-        case TexturePattern::Gradient: return 3.0f;
-        case TexturePattern::None: break;
+    case TexturePattern::Stripes: return 1.0f;
+    case TexturePattern::Checker: return 2.0f;
+    case TexturePattern::Gradient: return 3.0f;
+    case TexturePattern::None: break;
     }
     return 0.0f;
 }
@@ -69,9 +69,7 @@ ColorRGBA SceneRenderer::surfaceColor(const Material& material) {
     return c;
 }
 
-bool SceneRenderer::isTranslucent(const Material& material) {
-    return material.transparent || material.hasColor(kTint);
-}
+bool SceneRenderer::isTranslucent(const Material& material) { return material.transparent || material.hasColor(kTint); }
 
 SceneRenderer::SceneRenderer(GlApi api)
     : meshProgram_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
@@ -97,7 +95,8 @@ SceneRenderer::SceneRenderer(GlApi api)
                      data.indices.data(), GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
@@ -190,8 +189,8 @@ WorldBox SceneRenderer::worldBox(MeshShape shape, const glm::mat4& model) const 
     const Vec3 localHalf = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
     const Vec3 centre = Vec3(model * glm::vec4(localCentre, 1.0f));
     const glm::mat3 linear(model);
-    const Vec3 half = glm::abs(linear[0]) * localHalf.x + glm::abs(linear[1]) * localHalf.y +
-                      glm::abs(linear[2]) * localHalf.z;
+    const Vec3 half =
+        glm::abs(linear[0]) * localHalf.x + glm::abs(linear[1]) * localHalf.y + glm::abs(linear[2]) * localHalf.z;
     return {centre - half, centre + half};
 }
 
@@ -285,8 +284,8 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     const SceneObject eye = camera.object();
     const float fov = std::isfinite(camera.fieldOfView) ? std::clamp(camera.fieldOfView, 1.0f, 179.0f) : 60.0f;
     const float nearClip = camera.nearClip > 1e-4f && std::isfinite(camera.nearClip) ? camera.nearClip : 0.3f;
-    const float farClip = camera.farClip > nearClip * 1.001f && std::isfinite(camera.farClip) ? camera.farClip
-                                                                                               : nearClip * 1000.0f;
+    const float farClip =
+        camera.farClip > nearClip * 1.001f && std::isfinite(camera.farClip) ? camera.farClip : nearClip * 1000.0f;
     const glm::mat4 projection = glm::perspectiveLH_NO(
         glm::radians(fov), static_cast<float>(width) / static_cast<float>(height), nearClip, farClip);
     const Vec3 placed = eye.position();

@@ -25,8 +25,8 @@ void appendToFile(void* context, void* data, int size) {
 
 }  // namespace
 
-bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height,
-              std::string& error, bool keepAlpha) {
+bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height, std::string& error,
+              bool keepAlpha) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
         error = path + ": no picture to write";
         return false;

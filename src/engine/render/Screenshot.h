@@ -12,8 +12,8 @@ namespace engine::render {
 // `rgba` holds rows top first, 4 bytes a pixel; the file gets RGB (what the
 // window shows has no transparency) unless `keepAlpha` (an icon with its
 // rounded corners). False with the reason in `error`.
-bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height,
-              std::string& error, bool keepAlpha = false);
+bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height, std::string& error,
+              bool keepAlpha = false);
 
 // "PRODUCT-YYYYMMDD-HHMMSS.png" for a moment in local time.
 std::string screenshotFileName(std::time_t when, const std::string& product);

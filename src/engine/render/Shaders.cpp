@@ -9,8 +9,7 @@ namespace engine::render {
 namespace {
 
 std::string header(GlApi api) {
-    return api == GlApi::Es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                            : "#version 330 core\n";
+    return api == GlApi::Es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
 }
 
 GLuint compile(GLenum kind, const std::string& source, std::string_view name) {

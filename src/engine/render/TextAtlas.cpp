@@ -59,8 +59,8 @@ const TextAtlas::Glyph& TextAtlas::glyph(char32_t codepoint) {
         stbtt_GetGlyphHMetrics(&font_->info, index, &advance, &bearing);
         g.advance = static_cast<float>(advance) * font_->scale;
         int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* field = stbtt_GetGlyphSDF(&font_->info, font_->scale, index, kPadding, 128,
-                                                 128.0f / kPadding, &w, &h, &xoff, &yoff);
+        unsigned char* field = stbtt_GetGlyphSDF(&font_->info, font_->scale, index, kPadding, 128, 128.0f / kPadding,
+                                                 &w, &h, &xoff, &yoff);
         if (field) {
             if (shelfX_ + w + 1 > kSize) {
                 shelfX_ = 0;
@@ -89,8 +89,8 @@ const TextAtlas::Glyph& TextAtlas::glyph(char32_t codepoint) {
 
 float TextAtlas::kerning(char32_t left, char32_t right) const {
     if (!font_) return 0.0f;
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&font_->info, static_cast<int>(left),
-                                                            static_cast<int>(right))) *
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&font_->info, static_cast<int>(left), static_cast<int>(right))) *
            font_->scale;
 }
 
@@ -101,10 +101,16 @@ char32_t nextCodepoint(std::string_view text, std::size_t& index) {
     if (lead < 0x80) return lead;
     int extra = 0;
     char32_t value = 0;
-    if ((lead & 0xE0) == 0xC0) { extra = 1; value = lead & 0x1F; }
-    else if ((lead & 0xF0) == 0xE0) { extra = 2; value = lead & 0x0F; }
-    else if ((lead & 0xF8) == 0xF0) { extra = 3; value = lead & 0x07; }
-    else return kReplacement;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        value = lead & 0x07;
+    } else return kReplacement;
     for (int i = 0; i < extra; ++i) {
         if (index >= text.size() || (byte(index) & 0xC0) != 0x80) return kReplacement;
         value = (value << 6) | (byte(index++) & 0x3F);
@@ -136,7 +142,7 @@ void layoutText(TextAtlas& atlas, const std::vector<TextLabel::Run>& runs, float
         }
     }
 
-    float baseline = lines * lineHeight * 0.5f - atlas.ascent() * scale;
+    float baseline = static_cast<float>(lines) * lineHeight * 0.5f - atlas.ascent() * scale;
     std::size_t lineStart = 0;
     while (lineStart <= letters.size()) {
         std::size_t lineEnd = lineStart;
@@ -146,7 +152,9 @@ void layoutText(TextAtlas& atlas, const std::vector<TextLabel::Run>& runs, float
             width += atlas.glyph(letters[i].codepoint).advance * scale;
             if (i + 1 < lineEnd) width += atlas.kerning(letters[i].codepoint, letters[i + 1].codepoint) * scale;
         }
-        float pen = alignment == TextAlignment::Left ? 0.0f : alignment == TextAlignment::Right ? -width : -width * 0.5f;
+        float pen = alignment == TextAlignment::Left    ? 0.0f
+                    : alignment == TextAlignment::Right ? -width
+                                                        : -width * 0.5f;
         for (std::size_t i = lineStart; i < lineEnd; ++i) {
             const TextAtlas::Glyph& g = atlas.glyph(letters[i].codepoint);
             if (g.width > 0) {

@@ -16,9 +16,9 @@ namespace engine::render {
 
 class TextAtlas {
 public:
-    static constexpr int kSize = 1024;          // the atlas is kSize x kSize, one byte a pixel
-    static constexpr float kBakeSize = 48.0f;   // glyph height in atlas pixels
-    static constexpr int kPadding = 6;          // distance field reach around each glyph, atlas pixels
+    static constexpr int kSize = 1024;         // the atlas is kSize x kSize, one byte a pixel
+    static constexpr float kBakeSize = 48.0f;  // glyph height in atlas pixels
+    static constexpr int kPadding = 6;         // distance field reach around each glyph, atlas pixels
     // Distance-field step of the outline inside the glyph's edge at 0.5.
     static constexpr float kOutlineWidth = 0.2f;
 

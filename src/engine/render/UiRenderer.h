@@ -10,11 +10,11 @@
 // view included, so the caller clears to its colour instead.
 #pragma once
 
-#include "engine/ui/Canvas.h"
 #include "engine/render/FrameProfiler.h"
 #include "engine/render/Icons.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TextAtlas.h"
+#include "engine/ui/Canvas.h"
 
 #include <vector>
 

@@ -93,10 +93,10 @@ private:
     friend class TemplateCopier;
     friend class CopyPool;
     SceneObject object_;
-    bool born_ = false;         // data applied; may be enabled from now on
-    bool enabled_ = false;      // onEnabled ran and onDisabled has not since
-    bool initialized_ = false;  // initialize ran
-    bool dead_ = false;         // its object is gone; removed at the end of the frame
+    bool born_ = false;           // data applied; may be enabled from now on
+    bool enabled_ = false;        // onEnabled ran and onDisabled has not since
+    bool initialized_ = false;    // initialize ran
+    bool dead_ = false;           // its object is gone; removed at the end of the frame
     std::uint64_t sequence_ = 0;  // creation order
 };
 
@@ -119,8 +119,7 @@ private:
     static constexpr bool reusable() {
         if constexpr (requires { Derived::kReusableCopy; })
             return Derived::kReusableCopy && std::is_copy_assignable_v<Derived>;
-        else
-            return false;
+        else return false;
     }
 };
 

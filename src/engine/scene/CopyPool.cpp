@@ -116,7 +116,8 @@ bool CopyPool::park(std::uint32_t index) {
     // Switched off where it is, so that onDisabled sees it as it was.
     const std::uint32_t generation = r.generation;
     scene_.setActive(scene_.handle(index), false);
-    if (!records_.isAlive(index, generation) || records_[index].pendingDestroy || !sameShape(source, index)) return false;
+    if (!records_.isAlive(index, generation) || records_[index].pendingDestroy || !sameShape(source, index))
+        return false;
     Record& parked = records_[index];
     if (parked.parent != kNone) std::erase(records_[parked.parent].children, index);
     parked.parent = kNone;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/scene/ObjectStorage.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
 
 #include <vector>
 

@@ -88,8 +88,7 @@ public:
     void setLayerName(int index, std::string name);
 
     // Sends the named operation to every behaviour on the object itself.
-    void sendNamedMessage(SceneObject object, std::string_view name,
-                          SceneObject argument = {}) const;
+    void sendNamedMessage(SceneObject object, std::string_view name, SceneObject argument = {}) const;
 
     // Frame loop phases.
     void enablePending();  // onEnabled for behaviours whose data is in place
@@ -101,8 +100,10 @@ public:
     // Visits every behaviour of active objects, in creation order.
     void forEachActiveBehaviour(const std::function<void(Behaviour&)>& visit) const;
 
-    template <class T> T& extension();
-    template <class T> T* findExtension() const;
+    template <class T>
+    T& extension();
+    template <class T>
+    T* findExtension() const;
 
     // For services that keep poses of their own (physics): an object's world
     // pose composed from the stored local ones up through its parents, by
@@ -157,9 +158,7 @@ inline Scene::ComposedPose Scene::composedPose(SceneObject object) const {
     return p;
 }
 
-inline bool Scene::isDestroying(SceneObject object) const {
-    return object && records_[object.index()].pendingDestroy;
-}
+inline bool Scene::isDestroying(SceneObject object) const { return object && records_[object.index()].pendingDestroy; }
 
 template <class T>
 T& Scene::extension() {

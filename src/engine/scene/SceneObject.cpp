@@ -151,9 +151,7 @@ float SceneObject::effectiveAlpha() const {
     return alive() ? result : 0.0f;
 }
 
-const std::vector<Behaviour*>& SceneObject::behaviours() const {
-    return alive() ? RECORD().behaviours : kNoBehaviours;
-}
+const std::vector<Behaviour*>& SceneObject::behaviours() const { return alive() ? RECORD().behaviours : kNoBehaviours; }
 
 #undef RECORD
 

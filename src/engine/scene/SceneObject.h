@@ -88,11 +88,15 @@ public:
     float effectiveAlpha() const;
 
     const std::vector<Behaviour*>& behaviours() const;
-    template <class T> T* behaviour() const;
+    template <class T>
+    T* behaviour() const;
     // On this object or below it, depth first in sibling order.
-    template <class T> T* behaviourInChildren(bool includeInactive = false) const;
-    template <class T> std::vector<T*> behavioursInChildren(bool includeInactive = false) const;
-    template <class T, class... Args> T& addBehaviour(Args&&... args) const;
+    template <class T>
+    T* behaviourInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> behavioursInChildren(bool includeInactive = false) const;
+    template <class T, class... Args>
+    T& addBehaviour(Args&&... args) const;
 
 private:
     Scene* scene_ = nullptr;

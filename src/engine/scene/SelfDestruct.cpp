@@ -13,6 +13,10 @@ void SelfDestruct::tick() {
     if (elapsed_ >= lifetime) scene().recycle(object());
 }
 
-void registerSceneTypes() { TypeRegistry::instance().add<SelfDestruct>("SelfDestruct").field("lifetime", &SelfDestruct::lifetime, ranges::kSeconds); }
+void registerSceneTypes() {
+    TypeRegistry::instance()
+        .add<SelfDestruct>("SelfDestruct")
+        .field("lifetime", &SelfDestruct::lifetime, ranges::kSeconds);
+}
 
 }  // namespace engine

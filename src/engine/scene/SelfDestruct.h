@@ -10,7 +10,7 @@ namespace engine {
 class SelfDestruct : public BehaviourOf<SelfDestruct> {
 public:
     static constexpr bool kReusableCopy = true;  // effect copies are kept and reused
-    float lifetime = 1.0f;  // seconds of scaled time
+    float lifetime = 1.0f;                       // seconds of scaled time
 
     void onEnabled() override;
     void tick() override;

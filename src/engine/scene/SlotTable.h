@@ -29,6 +29,8 @@ public:
     const T& operator[](Index index) const { return slots_[static_cast<std::size_t>(index)]; }
     // Every slot, free ones included.
     std::size_t size() const { return slots_.size(); }
+    // The same as an index: the end of a loop over slot indices.
+    Index count() const { return static_cast<Index>(slots_.size()); }
     auto begin() { return slots_.begin(); }
     auto end() { return slots_.end(); }
     auto begin() const { return slots_.begin(); }

@@ -19,7 +19,7 @@ void TemplateCopier::copyRecordData(const ObjectRecord& from, ObjectRecord& to) 
 }
 
 void TemplateCopier::copySubtree(std::uint32_t source, std::uint32_t parent, ObjectRemap& remap,
-                        std::vector<std::pair<Behaviour*, Behaviour*>>& copies) {
+                                 std::vector<std::pair<Behaviour*, Behaviour*>>& copies) {
     const std::uint32_t index = records_.allocate();
     copyRecordData(records_[source], records_[index]);
     records_[index].parent = parent;
@@ -32,8 +32,7 @@ void TemplateCopier::copySubtree(std::uint32_t source, std::uint32_t parent, Obj
         copies.emplace_back(original, &copy);
     }
     const std::size_t childCount = records_[source].children.size();
-    for (std::size_t i = 0; i < childCount; ++i)
-        copySubtree(records_[source].children[i], index, remap, copies);
+    for (std::size_t i = 0; i < childCount; ++i) copySubtree(records_[source].children[i], index, remap, copies);
 }
 
 SceneObject TemplateCopier::freshCopy(SceneObject source) {

@@ -18,14 +18,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace engine {
-
 
 // What a field reader needs from the loader: where it is, how to fail, and
 // how to resolve references once every object of the file exists.
@@ -119,8 +118,7 @@ struct FieldCodec<std::string> {
 };
 
 namespace detail {
-inline void readFloats(const nlohmann::json& j, float* out, std::size_t count, FieldReader& r,
-                       const char* expected) {
+inline void readFloats(const nlohmann::json& j, float* out, std::size_t count, FieldReader& r, const char* expected) {
     if (!j.is_array() || j.size() != count) r.fail(expected);
     for (std::size_t i = 0; i < count; ++i)
         if (!readFloat(j[i], out[i])) r.fail(expected);
@@ -149,7 +147,9 @@ struct FieldCodec<ColorRGBA> {
             const std::string s = j.get<std::string>();
             if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                 s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-                auto channel = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
+                auto channel = [&](std::size_t at) {
+                    return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+                };
                 out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
                 return;
             }
@@ -225,7 +225,7 @@ struct FieldCodec<std::vector<T>> {
         }
     }
     static void remap(std::vector<T>& values, const ObjectRemap& remap) {
-        if constexpr (requires(T& v) { FieldCodec<T>::remap(v, remap); })
+        if constexpr (requires(T & v) { FieldCodec<T>::remap(v, remap); })
             for (T& v : values) FieldCodec<T>::remap(v, remap);
     }
 };
@@ -253,7 +253,9 @@ namespace detail {
 std::string rangeText(Range limits);  // "from 0 to 10000"
 inline bool inRange(double v, Range limits) { return v >= limits.low && v <= limits.high; }
 inline bool inRange(Vec2 v, Range limits) { return inRange(v.x, limits) && inRange(v.y, limits); }
-inline bool inRange(Vec3 v, Range limits) { return inRange(v.x, limits) && inRange(v.y, limits) && inRange(v.z, limits); }
+inline bool inRange(Vec3 v, Range limits) {
+    return inRange(v.x, limits) && inRange(v.y, limits) && inRange(v.z, limits);
+}
 
 template <class F>
 std::string expectedIn(Range limits) {
@@ -315,7 +317,7 @@ public:
                 return static_cast<const T&>(a).*member == static_cast<const T&>(b).*member;
             };
         }
-        if constexpr (requires(F& v, const ObjectRemap& m) { FieldCodec<F>::remap(v, m); }) {
+        if constexpr (requires(F & v, const ObjectRemap& m) { FieldCodec<F>::remap(v, m); }) {
             f.remap = [member](Behaviour& b, const ObjectRemap& m) {
                 FieldCodec<F>::remap(static_cast<T&>(b).*member, m);
             };
@@ -344,7 +346,7 @@ public:
     TypeBuilder& field(std::string name, F T::*member, Check valid, std::string expected) {
         field(std::move(name), member);
         auto read = std::move(info_.fields.back().read);
-        info_.fields.back().read = [read = std::move(read), member, valid, expected](
+        info_.fields.back().read = [read = std::move(read), member, valid, expected = std::move(expected)](
                                        Behaviour& b, const nlohmann::json& j, FieldReader& r) {
             read(b, j, r);
             if (!valid(static_cast<const T&>(b).*member)) r.fail(expected);
@@ -366,9 +368,7 @@ public:
     template <class F>
     TypeBuilder& internalReference(F T::*member) {
         FieldInfo f;
-        f.remap = [member](Behaviour& b, const ObjectRemap& m) {
-            FieldCodec<F>::remap(static_cast<T&>(b).*member, m);
-        };
+        f.remap = [member](Behaviour& b, const ObjectRemap& m) { FieldCodec<F>::remap(static_cast<T&>(b).*member, m); };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -383,6 +383,7 @@ public:
 
     // Registering a type twice replaces nothing and returns its builder.
     template <class T>
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): it is moved; clang-tidy 14 misses that here
     TypeBuilder<T> add(std::string name) {
         TypeInfo& info = entry(std::move(name), typeid(T), [] { return std::make_unique<T>(); });
         return TypeBuilder<T>(info);

@@ -13,11 +13,11 @@ namespace {
 
 Vec2 directionOf(FocusStep step) {
     switch (step) {
-        case FocusStep::Left: return {-1.0f, 0.0f};
-        case FocusStep::Right: return {1.0f, 0.0f};
-        case FocusStep::Up: return {0.0f, 1.0f};
-        case FocusStep::Down: return {0.0f, -1.0f};
-        default: return {0.0f, 0.0f};
+    case FocusStep::Left: return {-1.0f, 0.0f};
+    case FocusStep::Right: return {1.0f, 0.0f};
+    case FocusStep::Up: return {0.0f, 1.0f};
+    case FocusStep::Down: return {0.0f, -1.0f};
+    default: return {0.0f, 0.0f};
     }
 }
 

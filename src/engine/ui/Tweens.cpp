@@ -38,18 +38,18 @@ bool isTweening(SceneObject target) {
 
 Vec3 TweenSystem::current(SceneObject target, Kind kind) {
     switch (kind) {
-        case Kind::Alpha: return Vec3{target.alpha(), 0.0f, 0.0f};
-        case Kind::Position: return target.localPosition();
-        case Kind::Scale: return target.localScale();
+    case Kind::Alpha: return Vec3{target.alpha(), 0.0f, 0.0f};
+    case Kind::Position: return target.localPosition();
+    case Kind::Scale: return target.localScale();
     }
     return Vec3{0.0f};
 }
 
 void TweenSystem::apply(SceneObject target, Kind kind, Vec3 value) {
     switch (kind) {
-        case Kind::Alpha: target.setAlpha(value.x); break;
-        case Kind::Position: target.setLocalPosition(value); break;
-        case Kind::Scale: target.setLocalScale(value); break;
+    case Kind::Alpha: target.setAlpha(value.x); break;
+    case Kind::Position: target.setLocalPosition(value); break;
+    case Kind::Scale: target.setLocalScale(value); break;
     }
 }
 

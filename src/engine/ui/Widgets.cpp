@@ -82,9 +82,7 @@ void Button::click() {
     for (std::size_t i = 0; i < onClick.size(); ++i) onClick[i].invoke(object());
 }
 
-bool Button::receive(std::string_view name, SceneObject) {
-    return dispatch(this, name, {{"click", &Button::click}});
-}
+bool Button::receive(std::string_view name, SceneObject) { return dispatch(this, name, {{"click", &Button::click}}); }
 
 void ToggleButton::setValue(bool newValue) {
     if (newValue == value) return;

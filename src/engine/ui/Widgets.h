@@ -41,7 +41,20 @@ public:
 // run; empty runs are left out.
 std::vector<TextLabel::Run> parseColorMarkup(std::string_view text, ColorRGBA base);
 
-enum class SpriteShape { Rect, RoundRect, Circle, Heart, Coin, Lock, Pause, Play, ArrowLeft, ArrowRight, ArrowUp, ArrowDown };
+enum class SpriteShape {
+    Rect,
+    RoundRect,
+    Circle,
+    Heart,
+    Coin,
+    Lock,
+    Pause,
+    Play,
+    ArrowLeft,
+    ArrowRight,
+    ArrowUp,
+    ArrowDown
+};
 
 class SpriteWidget : public BehaviourOf<SpriteWidget> {
 public:

@@ -63,22 +63,22 @@ void GlfwInput::onKey(GLFWwindow* window, int key, int, int action, int) {
     }
     if (!pressed) return;
     switch (key) {
-        case GLFW_KEY_LEFT:
-        case GLFW_KEY_A: self->keys_.keyDown(Key::Left); break;
-        case GLFW_KEY_RIGHT:
-        case GLFW_KEY_D: self->keys_.keyDown(Key::Right); break;
-        case GLFW_KEY_UP:
-        case GLFW_KEY_W: self->keys_.keyDown(Key::Up); break;
-        case GLFW_KEY_DOWN:
-        case GLFW_KEY_S: self->keys_.keyDown(Key::Down); break;
-        case GLFW_KEY_TAB: self->keys_.keyDown(Key::Tab); break;
-        case GLFW_KEY_ENTER:
-        case GLFW_KEY_KP_ENTER: self->keys_.keyDown(Key::Return); break;
-        case GLFW_KEY_SPACE: self->keys_.keyDown(Key::Space); break;
-        case GLFW_KEY_ESCAPE: self->keys_.keyDown(Key::Escape); break;
-        case GLFW_KEY_F11: self->fullscreen_ = true; break;
-        case GLFW_KEY_F12: self->screenshot_ = true; break;
-        default: break;
+    case GLFW_KEY_LEFT:
+    case GLFW_KEY_A: self->keys_.keyDown(Key::Left); break;
+    case GLFW_KEY_RIGHT:
+    case GLFW_KEY_D: self->keys_.keyDown(Key::Right); break;
+    case GLFW_KEY_UP:
+    case GLFW_KEY_W: self->keys_.keyDown(Key::Up); break;
+    case GLFW_KEY_DOWN:
+    case GLFW_KEY_S: self->keys_.keyDown(Key::Down); break;
+    case GLFW_KEY_TAB: self->keys_.keyDown(Key::Tab); break;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER: self->keys_.keyDown(Key::Return); break;
+    case GLFW_KEY_SPACE: self->keys_.keyDown(Key::Space); break;
+    case GLFW_KEY_ESCAPE: self->keys_.keyDown(Key::Escape); break;
+    case GLFW_KEY_F11: self->fullscreen_ = true; break;
+    case GLFW_KEY_F12: self->screenshot_ = true; break;
+    default: break;
     }
 }
 

@@ -75,8 +75,8 @@ public:
                 const auto clampTo = [](float v, int size) {
                     return std::isfinite(v) ? std::clamp(static_cast<int>(std::lround(v)), 0, size - 1) : 0;
                 };
-                cursor_ = glfwCreateCursor(&glfwImage, clampTo(hotSpot.x, picture.width),
-                                           clampTo(hotSpot.y, picture.height));
+                cursor_ =
+                    glfwCreateCursor(&glfwImage, clampTo(hotSpot.x, picture.width), clampTo(hotSpot.y, picture.height));
             } else if (!image.empty()) {
                 log::warn("no pointer image named \"" + image + "\"; the system pointer shows instead");
             }
@@ -183,8 +183,8 @@ int runWindowed(const RunSetup& setup) {
     SaveNotice saveNotice;
 
     int failures = 0;
-    session.setDevices({[&] { input.feed(scene, time::realNow(), time::unscaledDelta()); },
-                        [&] { input.deliver(scene); }});
+    session.setDevices(
+        {[&] { input.feed(scene, time::realNow(), time::unscaledDelta()); }, [&] { input.deliver(scene); }});
     for (; !glfwWindowShouldClose(window.handle) && !device::quitRequested(); session.advance()) {
         if (session.framesDone()) break;
         glfwPollEvents();

@@ -24,7 +24,7 @@ int runHeadless(const RunSetup& setup) {
     if (const int failed = session.openTrace()) return failed;
     session.start(session.userSaveDirectory());
 
-    long frames = options.frames ? *options.frames
+    long frames = options.frames           ? *options.frames
                   : options.script.empty() ? kFramesWithoutScript
                                            : session.lastScriptFrame() + 2;
 

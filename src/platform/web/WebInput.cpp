@@ -38,10 +38,10 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART: self->touchStart(t.identifier, clientPoint(t)); break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE: self->touchMove(t.identifier, clientPoint(t)); break;
-            case EMSCRIPTEN_EVENT_TOUCHEND: self->touchEnd(t.identifier, clientPoint(t)); break;
-            default: break;
+        case EMSCRIPTEN_EVENT_TOUCHSTART: self->touchStart(t.identifier, clientPoint(t)); break;
+        case EMSCRIPTEN_EVENT_TOUCHMOVE: self->touchMove(t.identifier, clientPoint(t)); break;
+        case EMSCRIPTEN_EVENT_TOUCHEND: self->touchEnd(t.identifier, clientPoint(t)); break;
+        default: break;
         }
     }
     // Handled here: no scrolling, zooming, or mouse events made up from the touch.
@@ -52,14 +52,14 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
     WebInput* self = owner(data);
     const Vec2 at{static_cast<float>(e->clientX), static_cast<float>(e->clientY)};
     switch (type) {
-        case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            if (e->button == 0) self->mouseDown(at);
-            break;
-        case EMSCRIPTEN_EVENT_MOUSEMOVE: self->mouseMove(at); break;
-        case EMSCRIPTEN_EVENT_MOUSEUP:
-            if (e->button == 0) self->mouseUp(at);
-            break;
-        default: break;
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+        if (e->button == 0) self->mouseDown(at);
+        break;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE: self->mouseMove(at); break;
+    case EMSCRIPTEN_EVENT_MOUSEUP:
+        if (e->button == 0) self->mouseUp(at);
+        break;
+    default: break;
     }
     return EM_TRUE;
 }
@@ -119,7 +119,7 @@ void WebInput::attach(const char* target) {
                 if (!g) return;
                 const orientation = screen.orientation;
                 const angle = orientation && typeof orientation.angle == 'number' ? orientation.angle
-                                                                                : Number(window.orientation) || 0;
+                                                                                  : Number(window.orientation) || 0;
                 Module['_swiperun_web_motion'](input, reading(g.x), reading(g.y), reading(g.z), angle | 0);
             };
             window.addEventListener('devicemotion', Module['swiperunMotion'], true);
@@ -220,10 +220,10 @@ Vec3 WebInput::accelerationFromMotion(Vec3 g, int screenAngle) {
     const int quarter = ((screenAngle % 360 + 360) % 360 + 45) / 90 % 4;
     Vec2 onScreen{g.x, g.y};
     switch (quarter) {
-        case 1: onScreen = {-g.y, g.x}; break;
-        case 2: onScreen = {-g.x, -g.y}; break;
-        case 3: onScreen = {g.y, -g.x}; break;
-        default: break;
+    case 1: onScreen = {-g.y, g.x}; break;
+    case 2: onScreen = {-g.x, -g.y}; break;
+    case 3: onScreen = {g.y, -g.x}; break;
+    default: break;
     }
     return Vec3{-onScreen.x, -onScreen.y, -g.z} / kGravity;
 }
@@ -241,28 +241,28 @@ void WebInput::feed(Scene& scene, float time, float seconds) {
     const CanvasFit fit = CanvasFit::forScreen(screen);
     for (const TouchEvent& e : touchEvents_) {
         switch (e.kind) {
-            case TouchEvent::Start:
-                if (fingersFed_ == 0) {
-                    pressedControl_ = controlAt(scene, fit.toCanvas(e.position));
-                    tapSpoilt_ = false;
-                } else {
-                    tapSpoilt_ = true;
-                }
-                ++fingersFed_;
-                gestures.pointerDown(e.pointer, e.position, time);
-                break;
-            case TouchEvent::Move: gestures.pointerMove(e.pointer, e.position, time); break;
-            case TouchEvent::End: {
-                --fingersFed_;
-                if (fingersFed_ == 0) {
-                    // Sliding off a control before lifting lets it be.
-                    const SceneObject released = controlAt(scene, fit.toCanvas(e.position));
-                    if (!tapSpoilt_ && pressedControl_ && released == pressedControl_) clicks_.push_back(released);
-                    pressedControl_ = {};
-                }
-                gestures.pointerUp(e.pointer, e.position, time);
-                break;
+        case TouchEvent::Start:
+            if (fingersFed_ == 0) {
+                pressedControl_ = controlAt(scene, fit.toCanvas(e.position));
+                tapSpoilt_ = false;
+            } else {
+                tapSpoilt_ = true;
             }
+            ++fingersFed_;
+            gestures.pointerDown(e.pointer, e.position, time);
+            break;
+        case TouchEvent::Move: gestures.pointerMove(e.pointer, e.position, time); break;
+        case TouchEvent::End: {
+            --fingersFed_;
+            if (fingersFed_ == 0) {
+                // Sliding off a control before lifting lets it be.
+                const SceneObject released = controlAt(scene, fit.toCanvas(e.position));
+                if (!tapSpoilt_ && pressedControl_ && released == pressedControl_) clicks_.push_back(released);
+                pressedControl_ = {};
+            }
+            gestures.pointerUp(e.pointer, e.position, time);
+            break;
+        }
         }
     }
     touchEvents_.clear();

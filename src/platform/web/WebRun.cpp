@@ -74,7 +74,11 @@ struct WebGame {
 
 void showFailure(const std::string& product, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", product.c_str(), message.c_str());
-    EM_ASM({ if (Module['swiperunFailed']) Module['swiperunFailed'](UTF8ToString($0)); }, message.c_str());
+    EM_ASM(
+        {
+            if (Module['swiperunFailed']) Module['swiperunFailed'](UTF8ToString($0));
+        },
+        message.c_str());
 }
 
 // Where the canvas lies in the window now, in CSS pixels.
@@ -108,7 +112,11 @@ void fitCanvas(WebGame& game) {
 void stop(WebGame* game, const std::string& why) {
     emscripten_cancel_main_loop();
     delete game;
-    EM_ASM({ if (Module['swiperunStopped']) Module['swiperunStopped'](UTF8ToString($0)); }, why.c_str());
+    EM_ASM(
+        {
+            if (Module['swiperunStopped']) Module['swiperunStopped'](UTF8ToString($0));
+        },
+        why.c_str());
 }
 
 void runPageFrame(void* data) {
@@ -125,11 +133,16 @@ void runPageFrame(void* data) {
             game.renderer->setQuality(game.quality.level());
         // Only a commit that wrote is copied to the browser's storage.
         if (game.saves->changed(SettingsStore::instance()))
-            EM_ASM({ if (Module['swiperunPersist']) Module['swiperunPersist'](); });
+            EM_ASM({
+                if (Module['swiperunPersist']) Module['swiperunPersist']();
+            });
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         game.renderer->drawFrame(session.scene(), game.pixels.width, game.pixels.height);
-        if (session.frame() == 0) EM_ASM({ if (Module['swiperunFirstFrame']) Module['swiperunFirstFrame'](); });
+        if (session.frame() == 0)
+            EM_ASM({
+                if (Module['swiperunFirstFrame']) Module['swiperunFirstFrame']();
+            });
         session.advance();
         framesShown = session.frame();
     } catch (const std::exception& e) {
@@ -156,9 +169,9 @@ int runInPage(const RunSetup& setup) {
     glfwWindowHint(GLFW_SAMPLES, 4);
     double cssWidth = product.screen.width, cssHeight = product.screen.height;
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-    game->window.handle = glfwCreateWindow(std::max(1, static_cast<int>(cssWidth)),
-                                           std::max(1, static_cast<int>(cssHeight)), product.title.c_str(), nullptr,
-                                           nullptr);
+    game->window.handle =
+        glfwCreateWindow(std::max(1, static_cast<int>(cssWidth)), std::max(1, static_cast<int>(cssHeight)),
+                         product.title.c_str(), nullptr, nullptr);
     if (!game->window.handle) {
         showFailure(product.name, "this browser offers no WebGL 2, which the game draws with");
         return 2;

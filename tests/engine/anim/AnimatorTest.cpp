@@ -1,6 +1,6 @@
+#include "engine/EngineTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
-#include "engine/EngineTypes.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/data/SceneLoader.h"
@@ -271,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "/transitions/0"},
         BadController{"UnknownInitialState", R"({"initial": "sleep"})", "/initial"},
         BadController{"StateWithUnknownClip", R"({"states": {"idle": {"clip": "nap"}}})", "/states/idle/clip"},
-        BadController{"TrackForUnlistedBone", R"({"clips": {"idle": {"tracks": {"Leg": {"position": [[0, 0, 0, 0]]}}}}})",
+        BadController{"TrackForUnlistedBone",
+                      R"({"clips": {"idle": {"tracks": {"Leg": {"position": [[0, 0, 0, 0]]}}}}})",
                       "/clips/idle/tracks/Leg"},
         BadController{"KeysOutOfOrder",
                       R"({"clips": {"walk": {"tracks": {"Arm": {"position": [[0.5, 0, 0, 0], [0.2, 1, 0, 0]]}}}}})",
@@ -284,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"transitions": [{"from": "idle", "to": "walk", "trigger": "Go", "blend": -1}]})",
                       "/transitions/0/blend"},
         BadController{"MisspeltKey", R"({"states": {"idle": {"clip": "idle", "lop": true}}})", "/states/idle/lop"}),
-    [](const ::testing::TestParamInfo<BadController>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadController>& test) { return std::string(test.param.name); });
 
 namespace {
 
@@ -303,9 +304,7 @@ struct ControllerFileTest : ::testing::Test {
         data::setAssetRoot(previousRoot);
         std::filesystem::remove_all(root);
     }
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(root / name) << text;
-    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(root / name) << text; }
     std::string sceneWith(const std::string& controllerName) const {
         return R"({"objects": [{"name": "Figure", "behaviours": [{"type": "Animator", "controller": ")" +
                controllerName + R"("}], "children": [{"name": "Arm", "children": [{"name": "Hand"}]}]}]})";
@@ -331,7 +330,8 @@ TEST_F(ControllerFileTest, SceneLoadReadsTheControllerAndItsClipFiles) {
     ASSERT_TRUE(animator->controller.data);
     EXPECT_EQ(animator->controller.name, "anim/figure.json");
     const AnimClip& walk = animator->controller.data->clips[static_cast<std::size_t>(
-        animator->controller.data->states[static_cast<std::size_t>(animator->controller.data->stateIndex("walk"))].clip)];
+        animator->controller.data->states[static_cast<std::size_t>(animator->controller.data->stateIndex("walk"))]
+            .clip)];
     EXPECT_FLOAT_EQ(walk.length, 2.0f);  // from its last key
     // Read once per scene: a second figure shares the data.
     EXPECT_EQ(scene.extension<AnimationSystem>().controller("anim/figure.json"), animator->controller.data);
@@ -341,7 +341,9 @@ TEST_F(ControllerFileTest, FaultInAControllerFileNamesThatFile) {
     json controller = testController();
     controller["initial"] = "sleep";
     write("anim/figure.json", controller.dump());
-    EXPECT_TRUE(failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json"); }, {.file = (root / "anim/figure.json").string(), .path = "/initial"}))
+    EXPECT_TRUE(
+        failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json"); },
+                           {.file = (root / "anim/figure.json").string(), .path = "/initial"}))
         << "a controller with an unknown initial state";
     EXPECT_EQ(scene.objectCount(), 0u);
 }
@@ -351,8 +353,9 @@ TEST_F(ControllerFileTest, FaultInAClipFileNamesThatFile) {
     controller["clips"]["walk"] = "anim/walk.json";
     write("anim/walk.json", R"({"length": 1, "tracks": {"Arm": {"position": [[0, 0, 0]]}}})");
     write("anim/figure.json", controller.dump());
-    EXPECT_TRUE(failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json"); },
-                                   {.file = (root / "anim/walk.json").string(), .path = "/tracks/Arm/position/0"}))
+    EXPECT_TRUE(
+        failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json"); },
+                           {.file = (root / "anim/walk.json").string(), .path = "/tracks/Arm/position/0"}))
         << "a key with three numbers";
 }
 
@@ -360,7 +363,9 @@ TEST_F(ControllerFileTest, MissingClipFileIsReportedWhereTheControllerNamesIt) {
     json controller = testController();
     controller["clips"]["walk"] = "anim/walk.json";
     write("anim/figure.json", controller.dump());
-    EXPECT_TRUE(failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json"); }, {.file = (root / "anim/figure.json").string(), .path = "/clips/walk"}))
+    EXPECT_TRUE(
+        failsWithDataError([&] { data::loadSceneFromText(scene, sceneWith("anim/figure.json"), "figure-scene.json"); },
+                           {.file = (root / "anim/figure.json").string(), .path = "/clips/walk"}))
         << "a missing clip file";
 }
 
@@ -411,8 +416,8 @@ struct RunnerTest : ::testing::Test {
 }  // namespace
 
 TEST_F(RunnerTest, HasTheFigureTheGameExpects) {
-    for (const char* bone : {"Hips", "Spine", "Head", "ArmL", "ForearmL", "ArmR", "ForearmR", "LegL", "ShinL", "LegR",
-                             "ShinR"}) {
+    for (const char* bone :
+         {"Hips", "Spine", "Head", "ArmL", "ForearmL", "ArmR", "ForearmR", "LegL", "ShinL", "LegR", "ShinR"}) {
         const bool found = std::any_of(controller->bones.begin(), controller->bones.end(), [&](const std::string& p) {
             return p == bone || p.ends_with(std::string("/") + bone);
         });
@@ -420,7 +425,8 @@ TEST_F(RunnerTest, HasTheFigureTheGameExpects) {
     }
     for (const char* trigger : {"Openning", "Start", "Jump", "Sliding", "HitWall", "Continue", "GameOver", "Finish"})
         EXPECT_GE(controller->triggerIndex(trigger), 0) << trigger;
-    for (const char* state : {"idle", "Openning", "Run", "Jump", "Sliding", "HitWall", "Continue", "GameOver", "Finish"})
+    for (const char* state :
+         {"idle", "Openning", "Run", "Jump", "Sliding", "HitWall", "Continue", "GameOver", "Finish"})
         EXPECT_GE(controller->stateIndex(state), 0) << state;
     EXPECT_EQ(controller->states[static_cast<std::size_t>(controller->initialState)].name, "idle");
 }

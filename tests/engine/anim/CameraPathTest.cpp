@@ -1,6 +1,6 @@
+#include "engine/EngineTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/CameraPath.h"
-#include "engine/EngineTypes.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "support/DataErrorAt.h"
@@ -120,7 +120,8 @@ TEST(CameraPathDataTest, KeysComeFromSceneData) {
         {"name": "Cam"},
         {"name": "Flight", "behaviours": [{"type": "CameraPath", "target": "/Cam", "duration": 2, "easing": "Linear",
             "keys": [{"position": [0, 1, 0], "rotation": [0, 0, 0]}, {"position": [0, 1, 8], "lookAt": [0, 0, 20]}]}]}
-    ]})", "flight.json");
+    ]})",
+                            "flight.json");
     CameraPath* path = scene.find("Flight").behaviour<CameraPath>();
     ASSERT_NE(path, nullptr);
     ASSERT_EQ(path->keys.size(), 2u);

@@ -188,7 +188,12 @@ TEST_F(BadInputFilesTest, EachKindOfFileRefusesWhatIsNoRegularFileOfSensibleSize
                 continue;
             }
 
-            std::vector<std::string> args{"--headless", "--frames", "1", "--save-dir", save.string(), "--scene",
+            std::vector<std::string> args{"--headless",
+                                          "--frames",
+                                          "1",
+                                          "--save-dir",
+                                          save.string(),
+                                          "--scene",
                                           (kind == Kind::Scene ? place : scene).string()};
             if (kind == Kind::Script) {
                 args.push_back("--script");

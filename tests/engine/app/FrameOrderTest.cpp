@@ -70,8 +70,7 @@ struct PhaseWatch : SceneExtension {
     void onPhase(FramePhase phase) override {
         static const char* const names[] = {"physics", "deliver", "animation", "tweens"};
         std::string line = std::string("phase ") + names[static_cast<int>(phase)];
-        if (phase == FramePhase::Tweens)
-            line += ", alpha " + std::to_string(scene.find("Probe").alpha()).substr(0, 4);
+        if (phase == FramePhase::Tweens) line += ", alpha " + std::to_string(scene.find("Probe").alpha()).substr(0, 4);
         journal->push_back(line);
     }
     Scene& scene;

@@ -70,9 +70,9 @@ TEST(Script, KeyCommandsNameTheKeysTheKeyboardHas) {
         engine::input::Key key;
         bool down;
     } cases[] = {
-        {"1 key down left", engine::input::Key::Left, true},    {"1 key up right", engine::input::Key::Right, false},
-        {"1 key down up", engine::input::Key::Up, true},        {"1 key down down", engine::input::Key::Down, true},
-        {"1 key down tab", engine::input::Key::Tab, true},      {"1 key up shift", engine::input::Key::Shift, false},
+        {"1 key down left", engine::input::Key::Left, true},     {"1 key up right", engine::input::Key::Right, false},
+        {"1 key down up", engine::input::Key::Up, true},         {"1 key down down", engine::input::Key::Down, true},
+        {"1 key down tab", engine::input::Key::Tab, true},       {"1 key up shift", engine::input::Key::Shift, false},
         {"1 key down return", engine::input::Key::Return, true}, {"1 key down space", engine::input::Key::Space, true},
         {"1 key down escape", engine::input::Key::Escape, true},
     };
@@ -93,8 +93,9 @@ TEST(Script, MessagesShowControlBytesEscapedAndWhole) {
         parseScript(text, "s.txt");
         ADD_FAILURE() << "accepted";
     } catch (const ScriptError& e) {
-        EXPECT_EQ(std::string(e.what()), "s.txt:1: unknown command 'jump\\x00\\x1b[2J' (expected click, swipe, key, tilt, back, "
-                                         "pointer or quit)");
+        EXPECT_EQ(std::string(e.what()),
+                  "s.txt:1: unknown command 'jump\\x00\\x1b[2J' (expected click, swipe, key, tilt, back, "
+                  "pointer or quit)");
     }
 }
 
@@ -108,10 +109,21 @@ TEST(Options, ReadsFlagsAndRejectsBadOnes) {
     EXPECT_EQ(o.saveDir, "/tmp/s");
     EXPECT_EQ(o.trace, "-");
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--dt", "0"}, {"--dt", "1"}, {"--bogus"},
+             {"--frames"},
+             {"--frames", "ten"},
+             {"--frames", "-3"},
+             {"--dt", "0"},
+             {"--dt", "1"},
+             {"--bogus"},
              // An empty name must not fall back to the player's own save folder or the main scene.
-             {"--save-dir", ""}, {"--scene", ""}, {"--script", ""}, {"--trace", ""},
-             {"--quality"}, {"--quality", ""}, {"--quality", "ultra"}, {"--quality", "High"}}) {
+             {"--save-dir", ""},
+             {"--scene", ""},
+             {"--script", ""},
+             {"--trace", ""},
+             {"--quality"},
+             {"--quality", ""},
+             {"--quality", "ultra"},
+             {"--quality", "High"}}) {
         EXPECT_THROW(parseOptions(bad), UsageError) << bad[0];
     }
 }

@@ -105,7 +105,8 @@ TEST(SoundBankTest, ReadsNotesAndParameters) {
                            "instruments": {"lead": {"waveform": "sine"}},
                            "patterns": {"a": "C4 D#4:0.5 Bb3:2 -:1", "b": "A4:4"},
                            "tracks": [{"instrument": "lead", "play": ["a", "b", "a"]}]}}
-    })", "test-sounds.json");
+    })",
+                                               "test-sounds.json");
     const SoundEffect* beep = bank.effect("beep");
     ASSERT_NE(beep, nullptr);
     EXPECT_EQ(beep->waveform, Waveform::Triangle);
@@ -149,37 +150,37 @@ TEST_P(BadBankTest, NamesFileAndPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadBankTest,
-    ::testing::Values(
-        BadBank{"FrequencyTooHigh", R"({"effects": {"x": {"frequency": 50000}}})", "/effects/x/frequency"},
-        BadBank{"NegativeDuration", R"({"effects": {"x": {"duration": -1}}})", "/effects/x/duration"},
-        BadBank{"SustainAboveOne", R"({"effects": {"x": {"envelope": {"sustain": 1.5}}}})",
-                "/effects/x/envelope/sustain"},
-        BadBank{"VolumeAsText", R"({"effects": {"x": {"volume": "loud"}}})", "/effects/x/volume"},
-        BadBank{"DutyOutOfRange", R"({"effects": {"x": {"duty": 1}}})", "/effects/x/duty"},
-        BadBank{"UnknownWaveform", R"({"effects": {"x": {"waveform": "pulse"}}})", "/effects/x/waveform"},
-        BadBank{"MisspeltKey", R"({"effects": {"x": {"frequncy": 440}}})", "/effects/x/frequncy"},
-        BadBank{"BadNote",
-                R"({"music": {"m": {"instruments": {"i": {}}, "patterns": {"a": "C4 H4"},
+    ::testing::Values(BadBank{"FrequencyTooHigh", R"({"effects": {"x": {"frequency": 50000}}})",
+                              "/effects/x/frequency"},
+                      BadBank{"NegativeDuration", R"({"effects": {"x": {"duration": -1}}})", "/effects/x/duration"},
+                      BadBank{"SustainAboveOne", R"({"effects": {"x": {"envelope": {"sustain": 1.5}}}})",
+                              "/effects/x/envelope/sustain"},
+                      BadBank{"VolumeAsText", R"({"effects": {"x": {"volume": "loud"}}})", "/effects/x/volume"},
+                      BadBank{"DutyOutOfRange", R"({"effects": {"x": {"duty": 1}}})", "/effects/x/duty"},
+                      BadBank{"UnknownWaveform", R"({"effects": {"x": {"waveform": "pulse"}}})", "/effects/x/waveform"},
+                      BadBank{"MisspeltKey", R"({"effects": {"x": {"frequncy": 440}}})", "/effects/x/frequncy"},
+                      BadBank{"BadNote",
+                              R"({"music": {"m": {"instruments": {"i": {}}, "patterns": {"a": "C4 H4"},
                                     "tracks": [{"instrument": "i", "play": ["a"]}]}}})",
-                "/music/m/patterns/a"},
-        BadBank{"ZeroBeats",
-                R"({"music": {"m": {"instruments": {"i": {}}, "patterns": {"a": "C4:0"},
+                              "/music/m/patterns/a"},
+                      BadBank{"ZeroBeats",
+                              R"({"music": {"m": {"instruments": {"i": {}}, "patterns": {"a": "C4:0"},
                                     "tracks": [{"instrument": "i", "play": ["a"]}]}}})",
-                "/music/m/patterns/a"},
-        BadBank{"UnknownInstrument",
-                R"({"music": {"m": {"instruments": {"i": {}}, "patterns": {"a": "C4"},
+                              "/music/m/patterns/a"},
+                      BadBank{"UnknownInstrument",
+                              R"({"music": {"m": {"instruments": {"i": {}}, "patterns": {"a": "C4"},
                                     "tracks": [{"instrument": "piano", "play": ["a"]}]}}})",
-                "/music/m/tracks/0/instrument"},
-        BadBank{"UnknownPattern",
-                R"({"music": {"m": {"instruments": {"i": {}}, "patterns": {"a": "C4"},
+                              "/music/m/tracks/0/instrument"},
+                      BadBank{"UnknownPattern",
+                              R"({"music": {"m": {"instruments": {"i": {}}, "patterns": {"a": "C4"},
                                     "tracks": [{"instrument": "i", "play": ["a", "b"]}]}}})",
-                "/music/m/tracks/0/play/1"},
-        BadBank{"TempoTooFast",
-                R"({"music": {"m": {"tempo": 1000, "instruments": {"i": {}}, "patterns": {"a": "C4"},
+                              "/music/m/tracks/0/play/1"},
+                      BadBank{"TempoTooFast",
+                              R"({"music": {"m": {"tempo": 1000, "instruments": {"i": {}}, "patterns": {"a": "C4"},
                                     "tracks": [{"instrument": "i", "play": ["a"]}]}}})",
-                "/music/m/tempo"},
-        BadBank{"NotJson", R"({"effects": )", ""}),
-    [](const ::testing::TestParamInfo<BadBank>& info) { return std::string(info.param.name); });
+                              "/music/m/tempo"},
+                      BadBank{"NotJson", R"({"effects": )", ""}),
+    [](const ::testing::TestParamInfo<BadBank>& test) { return std::string(test.param.name); });
 
 namespace {
 

@@ -28,7 +28,7 @@ int peakOf(const std::vector<std::int16_t>& pcm, std::size_t from = 0, std::size
 double rmsOf(const std::vector<std::int16_t>& pcm) {
     double sum = 0.0;
     for (std::int16_t s : pcm) sum += double(s) * s;
-    return pcm.empty() ? 0.0 : std::sqrt(sum / pcm.size());
+    return pcm.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(pcm.size()));
 }
 
 int crossings(const std::vector<std::int16_t>& pcm, double fromSeconds, double toSeconds) {
@@ -100,17 +100,17 @@ TEST_P(ToneTest, PitchAndShape) {
 
 // A slide of 12 semitones per second doubles the pitch over the second:
 // 2 * 220 * (2 - 1) / ln 2 crossings.
-INSTANTIATE_TEST_SUITE_P(
-    Waveforms, ToneTest,
-    ::testing::Values(ToneCase{"Sine", Waveform::Sine, 440, 0.5f, 0, 880, 0.5},
-                      ToneCase{"Triangle", Waveform::Triangle, 440, 0.5f, 0, 880, 0.5},
-                      ToneCase{"Saw", Waveform::Saw, 330, 0.5f, 0, 660, 0.5},
-                      ToneCase{"Square", Waveform::Square, 440, 0.5f, 0, 880, 0.5},
-                      ToneCase{"NarrowPulse", Waveform::Square, 220, 0.25f, 0, 440, 0.25},
-                      ToneCase{"WidePulse", Waveform::Square, 220, 0.75f, 0, 440, 0.75},
-                      ToneCase{"SlideUpAnOctave", Waveform::Sine, 220, 0.5f, 12, 634.8, -1},
-                      ToneCase{"SlideDownAnOctave", Waveform::Triangle, 440, 0.5f, -12, 634.8, -1}),
-    [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waveforms, ToneTest,
+                         ::testing::Values(ToneCase{"Sine", Waveform::Sine, 440, 0.5f, 0, 880, 0.5},
+                                           ToneCase{"Triangle", Waveform::Triangle, 440, 0.5f, 0, 880, 0.5},
+                                           ToneCase{"Saw", Waveform::Saw, 330, 0.5f, 0, 660, 0.5},
+                                           ToneCase{"Square", Waveform::Square, 440, 0.5f, 0, 880, 0.5},
+                                           ToneCase{"NarrowPulse", Waveform::Square, 220, 0.25f, 0, 440, 0.25},
+                                           ToneCase{"WidePulse", Waveform::Square, 220, 0.75f, 0, 440, 0.75},
+                                           ToneCase{"SlideUpAnOctave", Waveform::Sine, 220, 0.5f, 12, 634.8, -1},
+                                           ToneCase{"SlideDownAnOctave", Waveform::Triangle, 440, 0.5f, -12, 634.8,
+                                                    -1}),
+                         [](const ::testing::TestParamInfo<ToneCase>& test) { return std::string(test.param.name); });
 
 TEST(SynthTest, VibratoSwingsThePitchBothWays) {
     SoundEffect e = steadyTone(Waveform::Sine, 440);
@@ -145,11 +145,20 @@ TEST(SynthTest, EnvelopeShape) {
     const Envelope e{0.1f, 0.2f, 0.5f, 0.4f};
     // Decay and release follow a curve: half-way down a fall, a quarter of it remains.
     const EnvelopeCase cases[] = {
-        {1.0f, -0.1f, 0.0f},  {1.0f, 0.0f, 0.0f},    {1.0f, 0.05f, 0.5f},  {1.0f, 0.1f, 1.0f},
-        {1.0f, 0.2f, 0.625f}, {1.0f, 0.3f, 0.5f},    {1.0f, 0.9f, 0.5f},   {1.0f, 1.2f, 0.125f},
-        {1.0f, 1.4f, 0.0f},   {1.0f, 3.0f, 0.0f},
+        {1.0f, -0.1f, 0.0f},
+        {1.0f, 0.0f, 0.0f},
+        {1.0f, 0.05f, 0.5f},
+        {1.0f, 0.1f, 1.0f},
+        {1.0f, 0.2f, 0.625f},
+        {1.0f, 0.3f, 0.5f},
+        {1.0f, 0.9f, 0.5f},
+        {1.0f, 1.2f, 0.125f},
+        {1.0f, 1.4f, 0.0f},
+        {1.0f, 3.0f, 0.0f},
         // Let go during the attack: the release falls from where the attack had got to.
-        {0.05f, 0.05f, 0.5f}, {0.05f, 0.25f, 0.125f}, {0.05f, 0.45f, 0.0f},
+        {0.05f, 0.05f, 0.5f},
+        {0.05f, 0.25f, 0.125f},
+        {0.05f, 0.45f, 0.0f},
     };
     for (const EnvelopeCase& c : cases)
         EXPECT_NEAR(Synth::envelopeLevel(e, c.held, c.t), c.level, 1e-4) << "held " << c.held << " at " << c.t;
@@ -177,7 +186,7 @@ TEST(MusicSequencerTest, LoopLastsTheLongestTrackAtItsTempo) {
     MusicPiece piece = onePartPiece({{60, 1.0f}, {62, 0.5f}, {MusicNote::kRest, 0.5f}}, true);
     piece.tempo = 120.0f;
     piece.tracks.push_back({0, {{48, 2.0f}, {55, 1.0f}}});  // 3 beats: the longer track
-    EXPECT_EQ(MusicSequencer::loopLength(piece), 66150u);  // 3 beats of half a second
+    EXPECT_EQ(MusicSequencer::loopLength(piece), 66150u);   // 3 beats of half a second
     EXPECT_EQ(MusicSequencer::render(piece).size(), 66150u);
 
     piece.loop = false;  // the last note rings out after the end
@@ -231,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SynthesisLimitTest,
     ::testing::Values(
         BadDefinition{"SlideTooSteep", R"({"effects": {"x": {"slide": -300}}})", "/effects/x/slide"},
-        BadDefinition{"VibratoTooDeep", R"({"effects": {"x": {"vibrato": {"depth": 13}}}})", "/effects/x/vibrato/depth"},
+        BadDefinition{"VibratoTooDeep", R"({"effects": {"x": {"vibrato": {"depth": 13}}}})",
+                      "/effects/x/vibrato/depth"},
         BadDefinition{"NegativeRelease", R"({"effects": {"x": {"envelope": {"release": -0.1}}}})",
                       "/effects/x/envelope/release"},
         BadDefinition{"InstrumentTooLoud",
@@ -252,4 +262,4 @@ INSTANTIATE_TEST_SUITE_P(
                                           "tracks": [{"instrument": "i", "play": ["a", "a", "a", "a", "a",
                                                                                   "a", "a", "a", "a", "a"]}]}}})",
                       "/music/m/tracks"}),
-    [](const ::testing::TestParamInfo<BadDefinition>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadDefinition>& test) { return std::string(test.param.name); });

@@ -117,9 +117,11 @@ TEST_F(SettingsStoreDamageTest, AcceptedFilesKeepEveryKeyThroughACommit) {
         Values values;
     } cases[] = {
         {"a byte-order mark from a text editor", "\xEF\xBB\xBF{\"Easy1\": 30000}", {{"Easy1", 30000}}},
-        {"keys this version does not know", "{\"Easy1\": 5, \"Stage9\": 77, \"\": 3, \"a/b~c\": 4}",
+        {"keys this version does not know",
+         "{\"Easy1\": 5, \"Stage9\": 77, \"\": 3, \"a/b~c\": 4}",
          {{"Easy1", 5}, {"Stage9", 77}, {"", 3}, {"a/b~c", 4}}},
-        {"the ends of the range and minus zero", "{\"Low\": -2147483648, \"High\": 2147483647, \"Zero\": -0}",
+        {"the ends of the range and minus zero",
+         "{\"Low\": -2147483648, \"High\": 2147483647, \"Zero\": -0}",
          {{"Low", INT_MIN}, {"High", INT_MAX}, {"Zero", 0}}},
         {"several MB of records", hugeText, huge},
     };

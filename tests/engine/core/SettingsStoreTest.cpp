@@ -300,7 +300,7 @@ TEST_F(SettingsStoreTest, StrayTemporaryFilesOfDeadGamesAreRemovedAndNeverRead) 
         bool removed;
     } cases[] = {
         {"settings.json.tmp-a1B2c3", true, true},
-        {"settings.json.tmp", true, true},  // the name earlier versions wrote
+        {"settings.json.tmp", true, true},           // the name earlier versions wrote
         {"settings.json.tmp-d4E5f6", false, false},  // a game may be writing it right now
         {"settings.json.tmp-notes.txt", true, false},
         {"settings.backup-20240101-120000.json", true, false},
@@ -323,8 +323,14 @@ TEST_F(SettingsStoreTest, TwoGamesOnOneFolderKeepEachOthersCommits) {
     {
         SettingsStore first;
         first.open(dir);
-        for (const auto& [key, value] : {std::pair{"Easy1", 80}, {"Easy2", 40}, {"Easy3", 0}, {"Hard1", 80},
-                                         {"Hard2", 40}, {"Hard3", 0}, {"Unlock", 1}, {"DataVersion", 1}})
+        for (const auto& [key, value] : {std::pair{"Easy1", 80},
+                                         {"Easy2", 40},
+                                         {"Easy3", 0},
+                                         {"Hard1", 80},
+                                         {"Hard2", 40},
+                                         {"Hard3", 0},
+                                         {"Unlock", 1},
+                                         {"DataVersion", 1}})
             first.setInt(key, value);
         ASSERT_TRUE(first.commit());
     }
@@ -395,7 +401,8 @@ TEST_F(SettingsStoreTest, ASecondResetJoinsTheFirstOnesFile) {
     ASSERT_TRUE(a.commit());
     ASSERT_TRUE(b.commit());
 
-    EXPECT_EQ(readFile(file()), "{\n  \"DataVersion\": 1,\n  \"Easy1\": 1500,\n  \"Easy2\": 1200,\n  \"Easy3\": 1000\n}\n");
+    EXPECT_EQ(readFile(file()),
+              "{\n  \"DataVersion\": 1,\n  \"Easy1\": 1500,\n  \"Easy2\": 1200,\n  \"Easy3\": 1000\n}\n");
     const auto backups = filesStartingWith(dir, "settings.backup-");
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(readFile(backups[0]), "{\"DataVersion\": 2, \"Easy1\": 5}");
@@ -455,7 +462,8 @@ TEST_F(SettingsStoreTest, DefaultDirectoryFollowsTheDataHome) {
     EXPECT_EQ(SettingsStore::defaultDirectory("swiperun"), fs::path("/home/player/.local/share/swiperun"));
 
     if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
-    if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 // A writer killed at any moment leaves the file holding one whole set: every

@@ -19,7 +19,10 @@ TEST(SafeForMessage, EscapesWhatATerminalWouldObeyAndKeepsTheRest) {
         {"delete", "a\x7f", "a\\x7f"},
         {"a backslash, so escapes stay unambiguous", "C:\\x1b", "C:\\\\x1b"},
         {"UTF-8 letters", "Läufer ランナー", "Läufer ランナー"},
-        {"a C1 control in UTF-8 (CSI)", "a\xc2\x9b" "31m", "a\\u009b31m"},
+        {"a C1 control in UTF-8 (CSI)",
+         "a\xc2\x9b"
+         "31m",
+         "a\\u009b31m"},
         {"a byte that is no UTF-8", "a\xff", "a\\xff"},
         {"a sequence cut short", "a\xe3\x83", "a\\xe3\\x83"},
         {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},

@@ -74,7 +74,8 @@ TEST_F(LoaderFuzzRegressionTest, IntegersBeyondTheSigned64BitRangeAreRefused) {
     for (const char* number : {"18446744073709551615", "18446744071562067968", "9223372036854775808"}) {
         SCOPED_TRACE(number);
         const std::string text =
-            std::string(R"({"objects": [{"name": "A", "behaviours": [{"type": "CountProbe", "count": )") + number + "}]}]}";
+            std::string(R"({"objects": [{"name": "A", "behaviours": [{"type": "CountProbe", "count": )") + number +
+            "}]}]}";
         Scene fresh;
         EXPECT_TRUE(testsupport::failsWithDataError([&] { data::loadSceneFromText(fresh, text, "count.json"); },
                                                     {.path = "/objects/0/behaviours/0/count"}))

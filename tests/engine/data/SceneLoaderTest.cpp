@@ -87,8 +87,8 @@ struct SceneLoaderTest : ::testing::Test {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string testName = info->name();
         std::replace(testName.begin(), testName.end(), '/', '_');
-        root = std::filesystem::temp_directory_path() /
-               ("swiperun_loader_" + std::to_string(::getpid()) + "_" + testName);
+        root =
+            std::filesystem::temp_directory_path() / ("swiperun_loader_" + std::to_string(::getpid()) + "_" + testName);
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "prefabs");
         previousRoot = data::assetRoot();
@@ -104,9 +104,7 @@ struct SceneLoaderTest : ::testing::Test {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
-    std::string prefabPath(const std::string& name) const {
-        return (root / "prefabs" / (name + ".json")).string();
-    }
+    std::string prefabPath(const std::string& name) const { return (root / "prefabs" / (name + ".json")).string(); }
 
     std::filesystem::path root;
     std::filesystem::path previousRoot;
@@ -129,7 +127,8 @@ TEST_F(SceneLoaderTest, BuildsHierarchyTransformsLayersAndFields) {
              ]},
             {"name": "Ground"}
         ]
-    })", "inline.json");
+    })",
+                            "inline.json");
 
     ASSERT_EQ(scene.objectCount(), 5u);
     EXPECT_EQ(scene.layerName(8), "Navi");
@@ -178,7 +177,8 @@ TEST_F(SceneLoaderTest, BuildsHierarchyTransformsLayersAndFields) {
 
 TEST_F(SceneLoaderTest, AppliesFieldsInFileOrder) {
     data::loadSceneFromText(scene, R"({"objects": [{"name": "A", "behaviours": [
-        {"type": "LoaderProbe", "second": "b", "first": "a"}]}]})", "order.json");
+        {"type": "LoaderProbe", "second": "b", "first": "a"}]}]})",
+                            "order.json");
     EXPECT_EQ(noteLog, (std::vector<std::string>{"b", "a"}));
 }
 
@@ -190,7 +190,8 @@ TEST_F(SceneLoaderTest, ResolvesReferencesOnceEveryObjectExists) {
                          "targets": ["../Later", ".", "/Later/Inner", {"prefab": "effects/Sparkle"}, null]}],
          "children": [{"name": "Arm", "children": [{"name": "Hand"}]}]},
         {"name": "Later", "behaviours": [{"type": "LoaderMarker", "id": 9}], "children": [{"name": "Inner"}]}
-    ]})", "refs.json");
+    ]})",
+                            "refs.json");
 
     const SceneObject holder = scene.find("Holder");
     const SceneObject later = scene.find("Later");
@@ -225,7 +226,8 @@ TEST_F(SceneLoaderTest, AbsolutePathsSkipTemplates) {
         {"name": "A", "behaviours": [{"type": "LoaderProbe", "count": 1, "targets": [{"prefab": "Twin"}]}]},
         {"name": "B", "behaviours": [{"type": "LoaderProbe", "count": 1, "target": "/Twin"}]},
         {"name": "Twin"}
-    ]})", "twin.json");
+    ]})",
+                            "twin.json");
     const SceneObject target = scene.find("B").behaviour<LoaderProbe>()->target;
     EXPECT_FALSE(scene.isTemplate(target));
     EXPECT_EQ(target, scene.find("Twin"));
@@ -259,7 +261,8 @@ TEST_F(PrefabInstanceTest, InstancesWithNestedPrefabsAndOverridesAreIndependent)
             "Joint": {"behaviours": {"LoaderMarker#1": {"id": 20}}},
             "Coin/Shine": {"active": false}}},
         {"prefab": "pieces/Straight"}
-    ]})", "pieces.json");
+    ]})",
+                            "pieces.json");
 
     const SceneObject a = scene.find("PieceA");
     const SceneObject b = scene.find("Straight");
@@ -325,7 +328,8 @@ TEST_F(SceneLoaderTest, SectionHandlersReadTheirKeyAndReferToObjects) {
         if (j.contains("target")) r.resolveObject(j["target"], [](SceneObject o) { litObject = o; });
     });
     data::loadSceneFromText(scene, R"({"loaderTestLight": {"level": 0.25, "target": "Lamp/Bulb"},
-        "objects": [{"name": "Lamp", "children": [{"name": "Bulb"}]}]})", "light.json");
+        "objects": [{"name": "Lamp", "children": [{"name": "Bulb"}]}]})",
+                            "light.json");
     EXPECT_FLOAT_EQ(lightLevel, 0.25f);
     EXPECT_EQ(litObject, scene.find("Bulb"));
 
@@ -395,21 +399,25 @@ const BadInput kBadInputs[] = {
      "/objects/0/behaviours/0/type", "a registered behaviour type (\"Nope\""},
     {"unknown field", R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "sped": 1}]}]})", "",
      "/objects/0/behaviours/0/sped", "\"LoaderProbe\" (it has none named \"sped\")"},
-    {"wrong value type", R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "count": "3"}]}]})",
-     "", "/objects/0/behaviours/0/count", "a 32-bit integer"},
+    {"wrong value type", R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "count": "3"}]}]})", "",
+     "/objects/0/behaviours/0/count", "a 32-bit integer"},
     {"wrong element type",
      R"({"objects": [{"name": "A", "children": [{"name": "B", "behaviours": [{"type": "LoaderProbe", "numbers": [1, 2.5]}]}]}]})",
      "", "/objects/0/children/0/behaviours/0/numbers/1", "a 32-bit integer"},
     {"bad position", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "", "/objects/0/position", "3 numbers"},
-    {"number beyond a float", R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "speed": 1e300}]}]})",
-     "", "/objects/0/behaviours/0/speed", "a finite number"},
-    {"vector beyond a float", R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "offset": [0, -1e39, 0]}]}]})",
-     "", "/objects/0/behaviours/0/offset", "each finite"},
-    {"colour channel above 1", R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "tint": [1, 2, 0]}]}]})",
-     "", "/objects/0/behaviours/0/tint", "from 0 to 1"},
+    {"number beyond a float",
+     R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "speed": 1e300}]}]})", "",
+     "/objects/0/behaviours/0/speed", "a finite number"},
+    {"vector beyond a float",
+     R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "offset": [0, -1e39, 0]}]}]})", "",
+     "/objects/0/behaviours/0/offset", "each finite"},
+    {"colour channel above 1",
+     R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "tint": [1, 2, 0]}]}]})", "",
+     "/objects/0/behaviours/0/tint", "from 0 to 1"},
     {"position far outside the world", R"({"objects": [{"name": "A", "position": [2e6, 0, 0]}]})", "",
      "/objects/0/position", "each from -1000000 to 1000000"},
-    {"scale beyond a float", R"({"objects": [{"name": "A", "scale": 1e300}]})", "", "/objects/0/scale", "a finite number"},
+    {"scale beyond a float", R"({"objects": [{"name": "A", "scale": 1e300}]})", "", "/objects/0/scale",
+     "a finite number"},
     {"alpha above 1", R"({"objects": [{"name": "A", "alpha": 1.5}]})", "", "/objects/0/alpha", "a number from 0 to 1"},
     {"escape sequence in a key", "{\"objects\": [{\"name\": \"A\", \"\\u001b[2J\": 1}]}", "", "/objects/0/\x1b[2J",
      "object keys"},
@@ -435,15 +443,16 @@ const BadInput kBadInputs[] = {
      "/objects/1/prefab", "inside the asset folder"},
     {"absolute prefab name", R"({"objects": [{"prefab": "/etc/passwd"}]})", "", "/objects/0/prefab",
      "inside the asset folder"},
-    {"missing prefab file", R"({"objects": [{"prefab": "pieces/Missing"}]})", "", "/objects/0/prefab", "cannot be read"},
+    {"missing prefab file", R"({"objects": [{"prefab": "pieces/Missing"}]})", "", "/objects/0/prefab",
+     "cannot be read"},
     {"missing prefab reference",
      R"({"objects": [{"name": "A", "behaviours": [{"type": "LoaderProbe", "target": {"prefab": "effects/None"}}]}]})",
      "", "/objects/0/behaviours/0/target/prefab", "cannot be read"},
     {"fault inside a nested prefab", R"({"objects": [{"prefab": "bad/Outer"}]})", "bad/Field", "/behaviours/0/bogus",
      "it has none named \"bogus\""},
     {"malformed prefab", R"({"objects": [{"prefab": "bad/Json"}]})", "bad/Json", "", "well-formed JSON"},
-    {"behaviours on an instance",
-     R"({"objects": [{"prefab": "good/Holder", "behaviours": []}]})", "", "/objects/0/behaviours", "\"overrides\""},
+    {"behaviours on an instance", R"({"objects": [{"prefab": "good/Holder", "behaviours": []}]})", "",
+     "/objects/0/behaviours", "\"overrides\""},
     {"override of a missing child",
      R"({"objects": [{"prefab": "good/Holder", "overrides": {"No/Such": {"active": false}}}]})", "",
      "/objects/0/overrides/No~1Such", "an object at path \"No/Such\""},
@@ -519,9 +528,9 @@ TEST_P(BadInputTest, NamesFilePathAndExpectationAndLeavesTheSceneEmpty) {
         EXPECT_THAT(e.expected(), HasSubstr(c.expected));
         // The message quotes data but never hands the terminal a control byte.
         const std::string message = e.what();
-        EXPECT_TRUE(std::none_of(message.begin(), message.end(),
-                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; }))
-            << message;
+        EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f;
+        })) << message;
     }
     EXPECT_EQ(scene.objectCount(), 1u);
     EXPECT_EQ(scene.rootObjects(), std::vector<SceneObject>{kept});
@@ -530,9 +539,9 @@ TEST_P(BadInputTest, NamesFilePathAndExpectationAndLeavesTheSceneEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(kBadInputs),
-                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                         [](const ::testing::TestParamInfo<BadInput>& test) {
                              std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
+                             for (const char* p = test.param.label; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });

@@ -27,11 +27,11 @@ Step cancel(float t) { return {Step::Cancel, t}; }
 void feed(GestureService& service, const std::vector<Step>& track) {
     for (const Step& s : track) {
         switch (s.kind) {
-            case Step::Down: service.pointerDown(s.id, s.position, s.time); break;
-            case Step::Move: service.pointerMove(s.id, s.position, s.time); break;
-            case Step::Up: service.pointerUp(s.id, s.position, s.time); break;
-            case Step::Update: service.update(s.time); break;
-            case Step::Cancel: service.cancelAll(s.time); break;
+        case Step::Down: service.pointerDown(s.id, s.position, s.time); break;
+        case Step::Move: service.pointerMove(s.id, s.position, s.time); break;
+        case Step::Up: service.pointerUp(s.id, s.position, s.time); break;
+        case Step::Update: service.update(s.time); break;
+        case Step::Cancel: service.cancelAll(s.time); break;
         }
     }
 }
@@ -115,8 +115,8 @@ TEST_F(GestureServiceTest, PointerTracksBecomeTheirGestures) {
          {down(0, {100, 100}), tick(0.9f), move(1.0f, {130, 100}), up(1.1f, {130, 100})},
          "TouchStart TouchDown LongTapStart LongTapEnd DragStart Drag DragEnd TouchUp"},
         {"flick right",
-         {down(0, {100, 200}), move(0.05f, {108, 200}), move(0.1f, {130, 202}), tick(0.1f),
-          move(0.15f, {160, 204}), up(0.2f, {170, 204})},
+         {down(0, {100, 200}), move(0.05f, {108, 200}), move(0.1f, {130, 202}), tick(0.1f), move(0.15f, {160, 204}),
+          up(0.2f, {170, 204})},
          "TouchStart SwipeStart Swipe TouchDown Swipe SwipeEnd TouchUp"},
         {"flick made of a landing and a lift only",
          {down(0, {100, 200}), up(0.1f, {100, 150})},
@@ -126,13 +126,11 @@ TEST_F(GestureServiceTest, PointerTracksBecomeTheirGestures) {
           move(0.55f, {150, 100}), up(0.6f, {150, 100})},
          "TouchStart DragStart Drag Drag DragEnd TouchUp"},
         {"cancel mid-swipe reports no end and forgets the finger",
-         {down(0, {100, 100}), move(0.1f, {140, 100}), cancel(0.15f), move(0.2f, {180, 100}),
-          up(0.25f, {180, 100}), tick(0.3f)},
+         {down(0, {100, 100}), move(0.1f, {140, 100}), cancel(0.15f), move(0.2f, {180, 100}), up(0.25f, {180, 100}),
+          tick(0.3f)},
          "TouchStart SwipeStart Swipe Cancel"},
         {"cancel with nothing down reports nothing", {cancel(0.1f)}, ""},
-        {"broken pointer data is ignored",
-         {down(0, {nan, 100}), move(0.1f, {140, 100}), up(0.2f, {140, 100})},
-         ""},
+        {"broken pointer data is ignored", {down(0, {nan, 100}), move(0.1f, {140, 100}), up(0.2f, {140, 100})}, ""},
         {"a second down of the same finger is a move",
          {down(0, {100, 100}), down(0.1f, {140, 100}), up(0.2f, {140, 100})},
          "TouchStart SwipeStart Swipe SwipeEnd TouchUp"},
@@ -141,39 +139,36 @@ TEST_F(GestureServiceTest, PointerTracksBecomeTheirGestures) {
           up(0.12f, {200, 100}, 2), tick(0.2f)},
          "TouchStart TouchUp TouchStart2Fingers TouchDown2Fingers SimpleTap2Fingers TouchUp2Fingers"},
         {"pinch in",
-         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), move(0.1f, {190, 100}, 2),
-          move(0.15f, {110, 100}, 1), up(0.3f, {190, 100}, 2), up(0.35f, {110, 100}, 1)},
+         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), move(0.1f, {190, 100}, 2), move(0.15f, {110, 100}, 1),
+          up(0.3f, {190, 100}, 2), up(0.35f, {110, 100}, 1)},
          "TouchStart TouchUp TouchStart2Fingers PinchIn PinchIn PinchEnd TouchUp2Fingers"},
         {"pinch out after a small start",
-         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), move(0.1f, {203, 100}, 2),
-          move(0.15f, {209, 100}, 2), up(0.3f, {209, 100}, 2), up(0.35f, {100, 100}, 1)},
+         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), move(0.1f, {203, 100}, 2), move(0.15f, {209, 100}, 2),
+          up(0.3f, {209, 100}, 2), up(0.35f, {100, 100}, 1)},
          "TouchStart TouchUp TouchStart2Fingers PinchOut PinchEnd TouchUp2Fingers"},
         {"twist",
-         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), move(0.1f, {200, 103}, 2),
-          move(0.15f, {200, 110}, 2), move(0.2f, {200, 110}, 2), up(0.5f, {200, 110}, 2),
-          up(0.55f, {100, 100}, 1)},
+         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), move(0.1f, {200, 103}, 2), move(0.15f, {200, 110}, 2),
+          move(0.2f, {200, 110}, 2), up(0.5f, {200, 110}, 2), up(0.55f, {100, 100}, 1)},
          "TouchStart TouchUp TouchStart2Fingers Twist TwistEnd TouchUp2Fingers"},
         {"two-finger swipe up",
          // Small alternating steps keep the fingers' angle under the twist threshold.
-         {down(0, {100, 100}, 1), down(0.01f, {200, 100}, 2), move(0.02f, {100, 103}, 1),
-          move(0.03f, {200, 103}, 2), move(0.04f, {100, 106}, 1), move(0.05f, {200, 106}, 2),
-          move(0.06f, {100, 109}, 1), move(0.07f, {200, 109}, 2), move(0.08f, {100, 112}, 1),
-          move(0.09f, {200, 112}, 2), up(0.2f, {200, 112}, 2), up(0.21f, {100, 112}, 1)},
+         {down(0, {100, 100}, 1), down(0.01f, {200, 100}, 2), move(0.02f, {100, 103}, 1), move(0.03f, {200, 103}, 2),
+          move(0.04f, {100, 106}, 1), move(0.05f, {200, 106}, 2), move(0.06f, {100, 109}, 1),
+          move(0.07f, {200, 109}, 2), move(0.08f, {100, 112}, 1), move(0.09f, {200, 112}, 2), up(0.2f, {200, 112}, 2),
+          up(0.21f, {100, 112}, 1)},
          "TouchStart TouchUp TouchStart2Fingers SwipeStart2Fingers Swipe2Fingers Swipe2Fingers "
          "SwipeEnd2Fingers TouchUp2Fingers"},
         {"a second finger ends a one-finger swipe",
-         {down(0, {100, 100}, 1), move(0.1f, {140, 100}, 1), down(0.2f, {300, 100}, 2),
-          up(0.6f, {140, 100}, 1), up(0.7f, {300, 100}, 2)},
+         {down(0, {100, 100}, 1), move(0.1f, {140, 100}, 1), down(0.2f, {300, 100}, 2), up(0.6f, {140, 100}, 1),
+          up(0.7f, {300, 100}, 2)},
          "TouchStart SwipeStart Swipe SwipeEnd TouchUp TouchStart2Fingers TouchUp2Fingers"},
         {"the finger left after two reports nothing",
-         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), up(0.5f, {200, 100}, 2),
-          move(0.6f, {100, 200}, 1), tick(0.7f), up(0.8f, {100, 200}, 1),
-          down(1.0f, {100, 100}, 1), up(1.05f, {100, 100}, 1)},
+         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), up(0.5f, {200, 100}, 2), move(0.6f, {100, 200}, 1),
+          tick(0.7f), up(0.8f, {100, 200}, 1), down(1.0f, {100, 100}, 1), up(1.05f, {100, 100}, 1)},
          "TouchStart TouchUp TouchStart2Fingers TouchUp2Fingers TouchStart SimpleTap TouchUp"},
         {"a third finger is ignored",
-         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), down(0.04f, {150, 300}, 3),
-          move(0.1f, {150, 400}, 3), up(0.12f, {150, 400}, 3), up(0.5f, {200, 100}, 2),
-          up(0.55f, {100, 100}, 1)},
+         {down(0, {100, 100}, 1), down(0.02f, {200, 100}, 2), down(0.04f, {150, 300}, 3), move(0.1f, {150, 400}, 3),
+          up(0.12f, {150, 400}, 3), up(0.5f, {200, 100}, 2), up(0.55f, {100, 100}, 1)},
          "TouchStart TouchUp TouchStart2Fingers TouchUp2Fingers"},
     };
     for (const auto& c : cases) {
@@ -217,8 +212,8 @@ TEST_F(GestureServiceTest, DragAndHeldReportsCarryTheirOwnSteps) {
 }
 
 TEST_F(GestureServiceTest, TwoFingerReportsUseTheMidpoint) {
-    run({down(0, {100, 100}, 1), down(1.0f, {200, 100}, 2), move(1.1f, {190, 100}, 2),
-         move(1.15f, {110, 100}, 1), up(1.3f, {190, 100}, 2), up(1.35f, {110, 100}, 1)});
+    run({down(0, {100, 100}, 1), down(1.0f, {200, 100}, 2), move(1.1f, {190, 100}, 2), move(1.15f, {110, 100}, 1),
+         up(1.3f, {190, 100}, 2), up(1.35f, {110, 100}, 1)});
     const GestureRecord* start = first(GestureEvent::TouchStart2Fingers);
     ASSERT_NE(start, nullptr);
     expectVec(start->startPosition, {150, 100});

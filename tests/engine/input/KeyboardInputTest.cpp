@@ -1,8 +1,8 @@
+#include "ClickLog.h"
 #include "engine/input/KeyboardInput.h"
 #include "engine/input/WindowEvents.h"
 #include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Widgets.h"
-#include "ClickLog.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ protected:
 
     void SetUp() override {
         GestureService::instance().reset();
-        GestureService::instance().subscribe(GestureEvent::SwipeEnd,
-                                             [this](const GestureRecord& g) { swipes.push_back(g.position - g.startPosition); });
+        GestureService::instance().subscribe(
+            GestureEvent::SwipeEnd, [this](const GestureRecord& g) { swipes.push_back(g.position - g.startPosition); });
         target = scene.createObject("Target");
         log = &target.addBehaviour<ClickLog>();
         menu = scene.createObject("Menu");
@@ -79,13 +79,13 @@ TEST_F(KeyboardInputTest, FocusStepsGoToTheNearestControlOnThatSideAndRoundInDra
         const char* expected;
     };
     const Step steps[] = {
-        {FocusStep::Down, "A"},      // the first key takes the focus up on the first control
-        {FocusStep::Down, "B"},      // not "Plain": it is no focus target
-        {FocusStep::Down, "B"},      // nothing focusable below
-        {FocusStep::Right, "C"},     {FocusStep::Right, "C"}, {FocusStep::Left, "B"},
-        {FocusStep::Up, "A"},        {FocusStep::Right, "C"},  // to the side and down, the only one
-        {FocusStep::Next, "A"},      // round the end
-        {FocusStep::Previous, "C"},  {FocusStep::Previous, "B"}, {FocusStep::Next, "C"},
+        {FocusStep::Down, "A"},  // the first key takes the focus up on the first control
+        {FocusStep::Down, "B"},  // not "Plain": it is no focus target
+        {FocusStep::Down, "B"},  // nothing focusable below
+        {FocusStep::Right, "C"},    {FocusStep::Right, "C"},    {FocusStep::Left, "B"},
+        {FocusStep::Up, "A"},       {FocusStep::Right, "C"},  // to the side and down, the only one
+        {FocusStep::Next, "A"},                               // round the end
+        {FocusStep::Previous, "C"}, {FocusStep::Previous, "B"}, {FocusStep::Next, "C"},
     };
     for (const Step& s : steps) {
         EXPECT_TRUE(focus.move(s.step));

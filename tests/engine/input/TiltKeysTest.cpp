@@ -26,7 +26,7 @@ TEST(TiltKeysTest, LeaningEasesTowardItsTarget) {
     const Case cases[] = {
         {true, false, 0.0f, 1.0f, -0.6f * (1.0f - std::exp(-4.0f))},
         {false, true, 0.0f, 0.25f, 0.6f * (1.0f - std::exp(-1.0f))},
-        {true, true, 0.0f, 1.0f, 0.0f},   // both keys cancel out
+        {true, true, 0.0f, 1.0f, 0.0f},    // both keys cancel out
         {false, false, 0.5f, 3.0f, 0.3f},  // half a push, half a lean
         {false, false, -1.0f, 3.0f, -0.6f},
         {false, false, 0.15f, 3.0f, 0.0f},  // inside the dead zone

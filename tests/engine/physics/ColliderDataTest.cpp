@@ -27,7 +27,8 @@ TEST(ColliderData, ImpossibleShapesAndMassesAreDataErrorsWithTheirPath) {
         EXPECT_EQ(scene.objectCount(), 0u) << "nothing half-loaded stays";
     }
     Scene scene;
-    data::loadSceneFromText(scene, R"({"objects": [{"name": "Flat", "behaviours": [{"type": "Collider", "size": [4, 0, 4]}]}]})",
-                            "flat.json");
+    data::loadSceneFromText(
+        scene, R"({"objects": [{"name": "Flat", "behaviours": [{"type": "Collider", "size": [4, 0, 4]}]}]})",
+        "flat.json");
     EXPECT_EQ(scene.objectCount(), 1u) << "a flat box is fine";
 }

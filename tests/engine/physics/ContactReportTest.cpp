@@ -71,7 +71,7 @@ TEST_P(TriggerTest, BodyPassesThroughATriggerVolumeReportingEntryAndExit) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, TriggerTest,
                          ::testing::Values(TriggerCase{"Dynamic", false}, TriggerCase{"Kinematic", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PhysicsFixture, IgnoredPairPassesThroughAndStaysIgnoredWhenReAdded) {
     SceneObject ground = floor();
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, LeaveTest,
                                            LeaveCase{"BallSwitchedOff", false, Leave::SwitchOff},
                                            LeaveCase{"BallDestroyed", false, Leave::Destroy},
                                            LeaveCase{"FloorMovedAway", true, Leave::MoveAway}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PhysicsFixture, HandlerSwitchingTheOtherSideOffGetsItsEndAfterItsBegin) {
     SceneObject pit = floor("Fall");
@@ -201,7 +201,7 @@ TEST_F(PhysicsFixture, HandlerDestroyingItsOwnObjectIsSafe) {
     SceneObject ground = floor();
     logOn(ground);
     for (int i = 0; i < 3; ++i) {
-        SceneObject b = ball("Ball" + std::to_string(i), {i * 1.5f, 1.0f, 0.0f});
+        SceneObject b = ball("Ball" + std::to_string(i), {static_cast<float>(i) * 1.5f, 1.0f, 0.0f});
         logOn(b).onBegin = [this, b](const ContactReport&) {
             scene.destroy(b);
             b.setActive(false);

@@ -36,14 +36,14 @@ TEST_P(PhysicsStepTest, FixedStepsFollowScaledTime) {
     else EXPECT_LT(b.position().y, startY);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Time, PhysicsStepTest,
-    ::testing::Values(StepCase{"OneStepPerFrame", 1.0f / 60.0f, 10, 1.0f, 10},
-                      StepCase{"ShortFramesAccumulate", 1.0f / 120.0f, 10, 1.0f, 5},
-                      StepCase{"HalfSpeed", 1.0f / 60.0f, 10, 0.5f, 5},
-                      StepCase{"PausedDoesNotStep", 1.0f / 60.0f, 30, 0.0f, 0},
-                      StepCase{"LongFrameIsCapped", 1.0f, 2, 1.0f, 2 * PhysicsWorld::kMaxStepsPerFrame}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Time, PhysicsStepTest,
+                         ::testing::Values(StepCase{"OneStepPerFrame", 1.0f / 60.0f, 10, 1.0f, 10},
+                                           StepCase{"ShortFramesAccumulate", 1.0f / 120.0f, 10, 1.0f, 5},
+                                           StepCase{"HalfSpeed", 1.0f / 60.0f, 10, 0.5f, 5},
+                                           StepCase{"PausedDoesNotStep", 1.0f / 60.0f, 30, 0.0f, 0},
+                                           StepCase{"LongFrameIsCapped", 1.0f, 2, 1.0f,
+                                                    2 * PhysicsWorld::kMaxStepsPerFrame}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PhysicsFixture, DroppedBodyLandsAndRestsOnTheFloor) {
     floor();
@@ -99,7 +99,7 @@ TEST_P(JumpTest, ImpulseGivesTheArcThatMassAndGravityPredict) {
 INSTANTIATE_TEST_SUITE_P(Physics, JumpTest,
                          ::testing::Values(JumpCase{"Runner", 70.0f, 9.81f}, JumpCase{"LightRunner", 35.0f, 9.81f},
                                            JumpCase{"LowGravity", 70.0f, 4.905f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PhysicsFixture, BodyUnderAMovingParentFollowsItAndStillFalls) {
     SceneObject carrier = scene.createObject("Carrier");
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, SleepTest,
                          ::testing::Values(SleepCase{"Defaults", 0.8f, 1.0f, false},
                                            SleepCase{"ZeroKeepsAwake", 0.0f, 0.0f, true},
                                            SleepCase{"LowThresholds", 0.1f, 0.1f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PhysicsFixture, FrozenRotationHoldsATippedBoxAtItsTilt) {
     floor();

@@ -1,7 +1,7 @@
 #include "engine/physics/Physics.h"
-#include "engine/ui/KeyboardFocus.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/QualityGovernor.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -223,8 +223,8 @@ TEST_F(DrawingTest, CheckerPatternShowsBothColours) {
 TEST_F(DrawingTest, ShadowDarkensTheGroundBelowACaster) {
     Camera& camera = addCamera("Camera", {0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 6.0f, -6.0f});
     camera.object().setLocalEulerAngles({45.0f, 0.0f, 0.0f});
-    MeshRenderer& ground = addShape("Ground", {0.0f, -0.1f, 0.0f}, {0.8f, 0.8f, 0.8f, 1.0f}, MeshShape::Box,
-                                    {12.0f, 0.2f, 12.0f});
+    MeshRenderer& ground =
+        addShape("Ground", {0.0f, -0.1f, 0.0f}, {0.8f, 0.8f, 0.8f, 1.0f}, MeshShape::Box, {12.0f, 0.2f, 12.0f});
     ground.object().addBehaviour<Collider>();
     MeshRenderer& ball = addShape("Ball", {0.0f, 2.5f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Sphere);
     draw();
@@ -472,8 +472,7 @@ TEST_F(DrawingTest, LowerQualityShrinksOnlyThe3DView) {
 // must give the same picture there.
 TEST(DrawingOnGlesTest, TheSamePictureOnOpenGlEs) {
     std::string whyNot;
-    std::unique_ptr<OffscreenRenderer> es =
-        OffscreenRenderer::create(kWidth, kHeight, whyNot, 4, render::GlApi::Es);
+    std::unique_ptr<OffscreenRenderer> es = OffscreenRenderer::create(kWidth, kHeight, whyNot, 4, render::GlApi::Es);
     if (!es) GTEST_SKIP() << "no EGL display for off-screen drawing: " << whyNot;
     if (es->api() != render::GlApi::Es) GTEST_SKIP() << "the driver offers no OpenGL ES 3.0 context";
     Scene scene;

@@ -22,12 +22,12 @@ TEST(IconsTest, EachIconCoversItsShapeAndLeavesItsCornersClear) {
         Vec2 outside;
     };
     const Case cases[] = {
-        {SpriteShape::Heart, {0.0f, 0.0f}, {0.0f, 0.75f}},        // the notch at the top
+        {SpriteShape::Heart, {0.0f, 0.0f}, {0.0f, 0.75f}},  // the notch at the top
         {SpriteShape::Coin, {0.0f, 0.0f}, {0.9f, 0.9f}},
-        {SpriteShape::Lock, {0.5f, -0.6f}, {0.0f, -0.3f}},        // the keyhole
-        {SpriteShape::Pause, {-0.4f, 0.0f}, {0.0f, 0.0f}},        // between the bars
+        {SpriteShape::Lock, {0.5f, -0.6f}, {0.0f, -0.3f}},  // the keyhole
+        {SpriteShape::Pause, {-0.4f, 0.0f}, {0.0f, 0.0f}},  // between the bars
         {SpriteShape::Play, {-0.4f, 0.0f}, {-0.4f, 0.9f}},
-        {SpriteShape::ArrowRight, {0.7f, 0.0f}, {-0.7f, 0.6f}},   // the head is at the right
+        {SpriteShape::ArrowRight, {0.7f, 0.0f}, {-0.7f, 0.6f}},  // the head is at the right
         {SpriteShape::ArrowLeft, {-0.7f, 0.0f}, {0.7f, 0.6f}},
         {SpriteShape::ArrowUp, {0.0f, 0.7f}, {0.6f, -0.7f}},
         {SpriteShape::ArrowDown, {0.0f, -0.7f}, {0.6f, 0.7f}},

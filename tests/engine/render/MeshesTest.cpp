@@ -10,8 +10,8 @@ using namespace engine::render;
 namespace {
 
 const char* nameOf(MeshShape shape) {
-    static const char* names[] = {"box", "sphere", "cylinder", "capsule", "plane",
-                                  "torus", "heart", "coin", "arrow", "quad"};
+    static const char* names[] = {"box",   "sphere", "cylinder", "capsule", "plane",
+                                  "torus", "heart",  "coin",     "arrow",   "quad"};
     return names[static_cast<int>(shape)];
 }
 
@@ -41,11 +41,10 @@ TEST(MeshesTest, EveryTriangleFacesAlongItsNormals) {
 // Closed shapes have outward normals: from the middle, each vertex's normal
 // points away (the torus and the flat shapes aside, which have no inside).
 TEST(MeshesTest, ClosedShapesFaceOutward) {
-    for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Capsule,
-                            MeshShape::Coin, MeshShape::Heart}) {
+    for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Capsule, MeshShape::Coin,
+                            MeshShape::Heart}) {
         const MeshData mesh = buildMesh(shape);
-        for (const MeshVertex& v : mesh.vertices)
-            EXPECT_GE(glm::dot(v.position, v.normal), -1e-4f) << nameOf(shape);
+        for (const MeshVertex& v : mesh.vertices) EXPECT_GE(glm::dot(v.position, v.normal), -1e-4f) << nameOf(shape);
     }
 }
 
@@ -55,15 +54,18 @@ TEST(MeshesTest, ShapesFitTheirDocumentedSizes) {
         Vec3 size;
     };
     const Case cases[] = {
-        {MeshShape::Box, {1, 1, 1}},          {MeshShape::Sphere, {1, 1, 1}},  {MeshShape::Cylinder, {1, 1, 1}},
-        {MeshShape::Capsule, {1, 2, 1}},      {MeshShape::Plane, {1, 0, 1}},   {MeshShape::Quad, {1, 1, 0}},
-        {MeshShape::Torus, {1, 0.25f, 1}},    {MeshShape::Coin, {1, 1, 0.12f}}, {MeshShape::Heart, {1, 0.9f, 0.25f}},  // a heart is a little wider than tall
+        {MeshShape::Box, {1, 1, 1}},          {MeshShape::Sphere, {1, 1, 1}},
+        {MeshShape::Cylinder, {1, 1, 1}},     {MeshShape::Capsule, {1, 2, 1}},
+        {MeshShape::Plane, {1, 0, 1}},        {MeshShape::Quad, {1, 1, 0}},
+        {MeshShape::Torus, {1, 0.25f, 1}},    {MeshShape::Coin, {1, 1, 0.12f}},
+        {MeshShape::Heart, {1, 0.9f, 0.25f}},  // a heart is a little wider than tall
         {MeshShape::Arrow, {0.8f, 0.1f, 1}},
     };
     for (const Case& c : cases) {
         const MeshData mesh = buildMesh(c.shape);
         const Vec3 size = mesh.boundsMax - mesh.boundsMin;
-        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(size[axis], c.size[axis], 0.02f) << nameOf(c.shape) << " axis " << axis;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(size[axis], c.size[axis], 0.02f) << nameOf(c.shape) << " axis " << axis;
         const Vec3 middle = (mesh.boundsMax + mesh.boundsMin) * 0.5f;
         EXPECT_LT(glm::length(middle), 0.02f) << nameOf(c.shape) << " is centred on its object";
         for (const MeshVertex& v : mesh.vertices) EXPECT_LE(glm::length(v.position), mesh.boundingRadius + 1e-5f);

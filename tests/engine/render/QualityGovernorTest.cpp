@@ -63,9 +63,11 @@ TEST(QualityGovernor, FollowsSustainedFrameTimesOnly) {
         {"a single slow frame changes nothing", {{3.0, steady(vsync)}, {0.2, steady(0.25)}, {5.0, steady(vsync)}}, {}},
         {"a slow frame now and then changes nothing", {{30.0, spikes(30)}}, {}},
         {"between slow and roomy holds until it tries the level above",
-         {{1.2, steady(0.030)}, {QualityGovernor::kProbe - 1.5, steady(0.015)}}, {1}},
+         {{1.2, steady(0.030)}, {QualityGovernor::kProbe - 1.5, steady(0.015)}},
+         {1}},
         {"under vertical sync a level that holds 60 tries the one above",
-         {{1.2, steady(0.030)}, {QualityGovernor::kProbe + 1.5, steady(vsync)}}, {1, 0}},
+         {{1.2, steady(0.030)}, {QualityGovernor::kProbe + 1.5, steady(vsync)}},
+         {1, 0}},
     };
     for (const Case& c : cases) {
         QualityGovernor governor(Quality::Auto);

@@ -93,7 +93,8 @@ TEST_F(RenderDataTest, SceneDataFillCamerasRenderersAndLighting) {
             {"name": "Guide", "layer": "Navi", "behaviours": [{"type": "MeshRenderer", "mesh": "arrow", "castShadow": true,
                 "material": {"color": "#ff0000", "colors": {"_TintColor": [0, 1, 0.17, 0.14]}, "texture": "Stripes",
                              "textureScale": [2, 1], "textureOffset": [0.25, 0], "transparent": true}}]}
-        ]})", "render.json");
+        ]})",
+                            "render.json");
 
     const Camera* main = scene.find("Main").behaviour<Camera>();
     ASSERT_NE(main, nullptr);
@@ -137,26 +138,29 @@ protected:
 
 TEST_P(BadRenderDataTest, GivesTheFieldsPath) {
     Scene scene;
-    EXPECT_TRUE(testsupport::failsWithDataError(
-        [&] { data::loadSceneFromText(scene, GetParam().scene, "bad-render.json"); },
-        {.file = "bad-render.json", .path = GetParam().path}));
+    EXPECT_TRUE(
+        testsupport::failsWithDataError([&] { data::loadSceneFromText(scene, GetParam().scene, "bad-render.json"); },
+                                        {.file = "bad-render.json", .path = GetParam().path}));
     EXPECT_EQ(scene.objectCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadRenderDataTest,
     ::testing::Values(
-        BadRender{"UnknownMesh", R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "mesh": "cube"}]}]})",
+        BadRender{"UnknownMesh",
+                  R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "mesh": "cube"}]}]})",
                   "/objects/0/behaviours/0/mesh"},
-        BadRender{"UnknownLayerInMask",
-                  R"({"objects": [{"name": "A", "behaviours": [{"type": "Camera", "cullingMask": ["Default", "Navi"]}]}]})",
-                  "/objects/0/behaviours/0/cullingMask/1"},
+        BadRender{
+            "UnknownLayerInMask",
+            R"({"objects": [{"name": "A", "behaviours": [{"type": "Camera", "cullingMask": ["Default", "Navi"]}]}]})",
+            "/objects/0/behaviours/0/cullingMask/1"},
         BadRender{"MaskTooWide",
                   R"({"objects": [{"name": "A", "behaviours": [{"type": "Camera", "cullingMask": 8589934592}]}]})",
                   "/objects/0/behaviours/0/cullingMask"},
-        BadRender{"MisspeltMaterialKey",
-                  R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"colour": "#ffffff"}}]}]})",
-                  "/objects/0/behaviours/0/material/colour"},
+        BadRender{
+            "MisspeltMaterialKey",
+            R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"colour": "#ffffff"}}]}]})",
+            "/objects/0/behaviours/0/material/colour"},
         BadRender{"BadNamedColour",
                   R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer",
                       "material": {"colors": {"_TintColor": "green"}}}]}]})",
@@ -165,4 +169,4 @@ INSTANTIATE_TEST_SUITE_P(
                   "/lighting/fog/end"},
         BadRender{"NoLightDirection", R"({"lighting": {"direction": [0, 0, 0]}, "objects": []})",
                   "/lighting/direction"}),
-    [](const ::testing::TestParamInfo<BadRender>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadRender>& test) { return std::string(test.param.name); });

@@ -13,8 +13,8 @@ namespace {
 TEST(ScreenshotTest, PngHoldsThePictureTopRowFirst) {
     const int width = 3, height = 2;
     // Top row red, green, blue; bottom row white, black, grey; alpha dropped.
-    const std::vector<std::uint8_t> rgba{255, 0, 0, 10,    0, 255, 0, 20,  0, 0, 255, 30,
-                                         255, 255, 255, 0, 0, 0, 0, 255,   128, 128, 128, 255};
+    const std::vector<std::uint8_t> rgba{255, 0,   0,   10, 0, 255, 0, 20,  0,   0,   255, 30,
+                                         255, 255, 255, 0,  0, 0,   0, 255, 128, 128, 128, 255};
     const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "shot.png";
     std::string error;
     ASSERT_TRUE(writePng(path.string(), rgba, width, height, error)) << error;

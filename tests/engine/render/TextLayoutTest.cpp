@@ -18,8 +18,7 @@ protected:
         GTEST_SKIP() << "no interface font installed at " << defaultFontFiles().front();
     }
 
-    std::vector<GlyphQuad> layout(const std::string& text, float size, TextAlignment alignment,
-                                  ColorRGBA color = {}) {
+    std::vector<GlyphQuad> layout(const std::string& text, float size, TextAlignment alignment, ColorRGBA color = {}) {
         std::vector<GlyphQuad> quads;
         layoutText(atlas, parseColorMarkup(text, color), size, alignment, quads);
         return quads;
@@ -118,13 +117,13 @@ TEST(Utf8Test, CodepointsAndBrokenBytes) {
     };
     const Case cases[] = {
         {"ab", U"ab"},
-        {"\xc3\xa9", U"\u00e9"},                    // é
-        {"\xe2\x98\x85", U"\u2605"},                // ★
-        {"\xf0\x9f\x8f\x83", U"\U0001F3C3"},        // a runner
-        {"\xc3", U"\uFFFD"},                        // cut short
-        {"\xc3(", U"\uFFFD("},                      // not a continuation
-        {"\xc0\xaf", U"\uFFFD"},                    // overlong slash
-        {"\xed\xa0\x80", U"\uFFFD"},                // a lone surrogate
+        {"\xc3\xa9", U"\u00e9"},              // é
+        {"\xe2\x98\x85", U"\u2605"},          // ★
+        {"\xf0\x9f\x8f\x83", U"\U0001F3C3"},  // a runner
+        {"\xc3", U"\uFFFD"},                  // cut short
+        {"\xc3(", U"\uFFFD("},                // not a continuation
+        {"\xc0\xaf", U"\uFFFD"},              // overlong slash
+        {"\xed\xa0\x80", U"\uFFFD"},          // a lone surrogate
         {"\xff", U"\uFFFD"},
     };
     for (const Case& c : cases) {

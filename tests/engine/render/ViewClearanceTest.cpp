@@ -5,8 +5,8 @@
 #include <vector>
 
 using namespace engine;
-using engine::render::WorldBox;
 using engine::render::clearEye;
+using engine::render::WorldBox;
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST(ViewClearanceTest, FloorBetweenAFallenRunnerAndTheEyePullsTheEyeInFrontOfIt
     const WorldBox floor{{-2.0f, -1.0f, -20.0f}, {2.0f, 0.0f, 1.0f}};
     const Vec3 moved = clearEye(eye, focus, kClearance, std::vector<WorldBox>{floor});
     const Vec3 along = (moved - focus) / glm::length(eye - focus);
-    EXPECT_NEAR(glm::length(glm::cross(along, glm::normalize(eye - focus))), 0.0f, 1e-4f) << "on the line to the runner";
+    EXPECT_NEAR(glm::length(glm::cross(along, glm::normalize(eye - focus))), 0.0f, 1e-4f)
+        << "on the line to the runner";
     EXPECT_LT(glm::length(moved - focus), glm::length(eye - focus));
     EXPECT_LE(moved.y, floor.min.y - kClearance + 1e-4f) << "under the floor, in sight of the runner";
 }

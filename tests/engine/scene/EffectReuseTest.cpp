@@ -56,7 +56,8 @@ protected:
         animator.controller = {"burst.json", AnimController::fromJson(nlohmann::json::parse(R"({
             "bones": ["Ring"], "initial": "play", "states": {"play": {"clip": "play"}},
             "clips": {"play": {"length": 1, "tracks": {"Ring": {"position": [[0, 0, 0, 0], [1, 10, 0, 0]]}}}}
-        })"), "burst.json", "")};
+        })"),
+                                                                      "burst.json", "")};
         effect.addBehaviour<SelfDestruct>().lifetime = 0.35f;
         scene.startPending();
         baseline = scene.objectCount();
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, EffectReuseChangedTest,
     ::testing::Values(ChangedCopy{"ChildAdded", [](Scene& s, SceneObject c) { s.createObject("Extra", c); }},
                       ChangedCopy{"BehaviourAdded", [](Scene&, SceneObject c) { c.addBehaviour<Wobble>(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(EffectReuseTest, TimerOnAnythingButAWholeCopyDestroys) {
     const SceneObject plain = scene.createObject("Plain");

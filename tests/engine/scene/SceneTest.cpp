@@ -53,8 +53,8 @@ TEST_F(SceneTest, LifeCycleRunsInCreationOrderAndSkipsInactiveObjects) {
 
     scene.startPending();
     scene.tickAll();
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.enabled", "b.enabled", "a.initialize", "b.initialize",
-                                               "a.tick", "b.tick"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a.enabled", "b.enabled", "a.initialize", "b.initialize", "a.tick", "b.tick"}));
 
     calls.clear();
     off.setActive(true);
@@ -151,7 +151,8 @@ TEST_F(SceneTest, WorldTransformsComposeThroughParents) {
     EXPECT_TRUE(math::nearlyEqual(child.position(), {12, 0, 0}));
     EXPECT_TRUE(math::nearlyEqual(child.forward(), {1, 0, 0}));
     child.setPosition({10, 0, -3});
-    EXPECT_TRUE(math::nearlyEqual(child.localPosition(), {3, 0, 0})) << "behind in the world is right of a parent turned right";
+    EXPECT_TRUE(math::nearlyEqual(child.localPosition(), {3, 0, 0}))
+        << "behind in the world is right of a parent turned right";
     child.setParent({});
     EXPECT_TRUE(math::nearlyEqual(child.position(), {10, 0, -3})) << "re-parenting keeps the world pose";
     EXPECT_EQ(parent.childCount(), 0u);

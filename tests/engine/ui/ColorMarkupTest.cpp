@@ -14,8 +14,7 @@ namespace {
 constexpr ColorRGBA kBase{0.2f, 0.4f, 0.6f, 0.5f};
 
 ColorRGBA hex(int r, int g, int b) {
-    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
-            kBase.a};
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f, kBase.a};
 }
 
 using Runs = std::vector<TextLabel::Run>;
@@ -52,8 +51,7 @@ TEST_P(ColorMarkupTest, SplitsIntoColouredRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Markup, ColorMarkupTest,
     ::testing::Values(
-        MarkupCase{"PlainText", "boost on", {{"boost on", kBase}}, "boost on"},
-        MarkupCase{"Empty", "", {}, ""},
+        MarkupCase{"PlainText", "boost on", {{"boost on", kBase}}, "boost on"}, MarkupCase{"Empty", "", {}, ""},
         MarkupCase{"RankPrefix", "[ffff00]1st[-]:1200", {{"1st", hex(255, 255, 0)}, {":1200", kBase}}, "1st:1200"},
         MarkupCase{"NestedColoursPopInOrder",
                    "[ff0000]a[00ff00]b[-]c[-]d",
@@ -70,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"HexDigitsInEitherCase", "[FFcc0A]x", {{"x", hex(255, 204, 10)}}, "x"},
         MarkupCase{"SameColourRunsMerge", "[ff0000]a[-][ff0000]b", {{"ab", hex(255, 0, 0)}}, "ab"},
         MarkupCase{"EmptyRunsAreDropped", "[ff0000][-]x[00ff00][-]", {{"x", kBase}}, "x"}),
-    [](const ::testing::TestParamInfo<MarkupCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MarkupCase>& test) { return std::string(test.param.name); });
 
 TEST(ColorMarkup, MarkupColourTakesTheLabelsAlphaAndMergesWithAnEqualBase) {
     const ColorRGBA opaqueRed{1.0f, 0.0f, 0.0f, 1.0f};

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ToggleCase{"SetToTheSameValueIsSilent", true, false, {"off"}, {}},
                       ToggleCase{"SetOnTwiceNotifiesOnce", false, false, {"on", "on"}, {true}},
                       ToggleCase{"ResetAfterAClick", true, false, {"click", "off", "off"}, {true, false}}),
-    [](const ::testing::TestParamInfo<ToggleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ToggleCase>& test) { return std::string(test.param.name); });
 
 TEST_F(ControlsTest, EveryChangeBindingIsNotifiedEvenWhileTheSwitchIsHidden) {
     SceneObject other = scene.createObject("Other", ui);
@@ -228,10 +228,11 @@ TEST_F(ControlsTest, ClickControlPressesOnlyActiveControls) {
 TEST_F(ControlsTest, BindingsAreReadFromDataAndResolvedLater) {
     SceneObject start = scene.createObject("StartButton", ui);
     Button& button = start.addBehaviour<Button>();
-    fill("Button", button, {{"hitSize", {200, 90}},
-                            {"onClick",
-                             {{{"target", "Receiver"}, {"operation", "tapStartButton"}, {"passSelf", true}},
-                              {{"target", "Receiver"}, {"operation", "tapResetButton"}}}}});
+    fill("Button", button,
+         {{"hitSize", {200, 90}},
+          {"onClick",
+           {{{"target", "Receiver"}, {"operation", "tapStartButton"}, {"passSelf", true}},
+            {{"target", "Receiver"}, {"operation", "tapResetButton"}}}}});
 
     EXPECT_EQ(button.hitSize, Vec2(200.0f, 90.0f));
     ASSERT_EQ(button.onClick.size(), 2u);
@@ -270,8 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
     Bindings, BadBindingTable,
     ::testing::Values(
         BadBinding{"NotAnObject", json("Receiver"), "/onClick/0"},
-        BadBinding{"UnknownKey", json{{"target", "Receiver"}, {"operation", "go"}, {"pass", true}},
-                   "/onClick/0/pass"},
+        BadBinding{"UnknownKey", json{{"target", "Receiver"}, {"operation", "go"}, {"pass", true}}, "/onClick/0/pass"},
         BadBinding{"MissingTarget", json{{"operation", "go"}}, "/onClick/0/target"},
         BadBinding{"NullTarget", json{{"target", nullptr}, {"operation", "go"}}, "/onClick/0/target"},
         BadBinding{"TargetNotAPath", json{{"target", 5}, {"operation", "go"}}, "/onClick/0/target"},
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadBinding{"OperationNotText", json{{"target", "Receiver"}, {"operation", 3}}, "/onClick/0/operation"},
         BadBinding{"PassSelfNotBoolean", json{{"target", "Receiver"}, {"operation", "go"}, {"passSelf", "yes"}},
                    "/onClick/0/passSelf"}),
-    [](const ::testing::TestParamInfo<BadBinding>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadBinding>& test) { return std::string(test.param.name); });
 
 TEST_F(ControlsTest, ACopiedControlIsBoundInsideItsCopy) {
     SceneObject popup = scene.createTemplate("Popup");
@@ -305,8 +305,13 @@ TEST_F(ControlsTest, ACopiedControlIsBoundInsideItsCopy) {
 TEST_F(ControlsTest, WidgetFieldsAndEnumNamesComeFromData) {
     SceneObject title = scene.createObject("Title", ui);
     TextLabel& label = title.addBehaviour<TextLabel>();
-    fill("TextLabel", label, {{"text", "[ffff00]1st[-]:"}, {"color", "#ff000080"}, {"fontSize", 48},
-                              {"alignment", "Right"}, {"outline", true}, {"outlineColor", {0, 0, 1, 1}}});
+    fill("TextLabel", label,
+         {{"text", "[ffff00]1st[-]:"},
+          {"color", "#ff000080"},
+          {"fontSize", 48},
+          {"alignment", "Right"},
+          {"outline", true},
+          {"outlineColor", {0, 0, 1, 1}}});
     EXPECT_EQ(label.text, "[ffff00]1st[-]:");
     EXPECT_EQ(label.color.r, 1.0f);
     EXPECT_NEAR(label.color.a, 128.0f / 255.0f, 1e-6f);
@@ -316,20 +321,25 @@ TEST_F(ControlsTest, WidgetFieldsAndEnumNamesComeFromData) {
     EXPECT_EQ(label.outlineColor, (ColorRGBA{0.0f, 0.0f, 1.0f, 1.0f}));
 
     SpriteWidget& sprite = title.addBehaviour<SpriteWidget>();
-    fill("SpriteWidget", sprite, {{"color", {0.5, 0.5, 0.5}}, {"alpha", 0.25}, {"size", {640, 1136}},
-                                  {"shape", "ArrowDown"}});
+    fill("SpriteWidget", sprite,
+         {{"color", {0.5, 0.5, 0.5}}, {"alpha", 0.25}, {"size", {640, 1136}}, {"shape", "ArrowDown"}});
     EXPECT_EQ(sprite.alpha, 0.25f);
     EXPECT_EQ(sprite.size, Vec2(640.0f, 1136.0f));
     EXPECT_EQ(sprite.shape, SpriteShape::ArrowDown);
 
     ToggleButton& toggle = title.addBehaviour<ToggleButton>();
-    fill("ToggleButton", toggle, {{"hitSize", {90, 90}}, {"value", true},
-                                  {"onChange", {{{"target", "Receiver"}, {"operation", "ChangeBoostMode"}}}}});
+    fill("ToggleButton", toggle,
+         {{"hitSize", {90, 90}},
+          {"value", true},
+          {"onChange", {{{"target", "Receiver"}, {"operation", "ChangeBoostMode"}}}}});
     EXPECT_TRUE(toggle.getValue());
     EXPECT_TRUE(probe.calls.empty()) << "a value from data is not a change";
     ASSERT_EQ(toggle.onChange.size(), 1u);
     EXPECT_EQ(toggle.onChange[0].target, receiver);
 
-    EXPECT_TRUE(failsWithDataError([&] { fill("TextLabel", label, {{"alignment", "Middle"}}); },
-                                   {.expecting = {"Left, Center, Right"}}));
+    EXPECT_TRUE(failsWithDataError(
+        [&] {
+            fill("TextLabel", label, {{"alignment", "Middle"}});
+        },
+        {.expecting = {"Left, Center, Right"}}));
 }

@@ -16,26 +16,26 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 Vec3 valueOf(SceneObject o, Kind kind) {
     switch (kind) {
-        case Kind::Alpha: return Vec3{o.alpha(), 0.0f, 0.0f};
-        case Kind::Position: return o.localPosition();
-        case Kind::Scale: return o.localScale();
+    case Kind::Alpha: return Vec3{o.alpha(), 0.0f, 0.0f};
+    case Kind::Position: return o.localPosition();
+    case Kind::Scale: return o.localScale();
     }
     return Vec3{0.0f};
 }
 
 void setValue(SceneObject o, Kind kind, Vec3 v) {
     switch (kind) {
-        case Kind::Alpha: o.setAlpha(v.x); break;
-        case Kind::Position: o.setLocalPosition(v); break;
-        case Kind::Scale: o.setLocalScale(v); break;
+    case Kind::Alpha: o.setAlpha(v.x); break;
+    case Kind::Position: o.setLocalPosition(v); break;
+    case Kind::Scale: o.setLocalScale(v); break;
     }
 }
 
 void tween(SceneObject o, Kind kind, float seconds, Vec3 v) {
     switch (kind) {
-        case Kind::Alpha: tweenAlpha(o, seconds, v.x); break;
-        case Kind::Position: tweenPosition(o, seconds, v); break;
-        case Kind::Scale: tweenScale(o, seconds, v); break;
+    case Kind::Alpha: tweenAlpha(o, seconds, v.x); break;
+    case Kind::Position: tweenPosition(o, seconds, v); break;
+    case Kind::Scale: tweenScale(o, seconds, v); break;
     }
 }
 
@@ -131,20 +131,19 @@ TEST_P(TweenTable, StartedInAFrameItTakesTheSameFramesAfterThatOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tweens, TweenTable,
-    ::testing::Values(
-        TweenCase{"AlphaFadeIn", Kind::Alpha, {1.0f, 0, 0}, {0.0f, 0, 0}, 0.5f, 30},
-        // 0.7 + (0.1 - 0.7) * 1 is not 0.1 in floating point.
-        TweenCase{"AlphaBetweenInexactValues", Kind::Alpha, {0.7f, 0, 0}, {0.1f, 0, 0}, 0.3f, 18},
-        // Three frames of 0.1 s add up to a little less than 0.3 s.
-        TweenCase{"AlphaOverWholeFramesOfATenth", Kind::Alpha, {0.0f, 0, 0}, {1.0f, 0, 0}, 0.3f, 3, 0.1f},
-        TweenCase{"PositionSlideIn", Kind::Position, {0, -580, 0}, {0, 0, 0}, 0.3f, 18},
-        TweenCase{"PositionCameraCloser", Kind::Position, {0, 3.5f, -4}, {0, 2, -2}, 0.2f, 12},
-        TweenCase{"ScaleSwell", Kind::Scale, {1, 1, 1}, {1.5f, 1.5f, 1.5f}, 1.5f, 90},
-        TweenCase{"ScaleDurationBetweenFrames", Kind::Scale, {1, 1, 1}, {1.7f, 1.7f, 1.7f}, 0.26f, 16},
-        TweenCase{"AlphaZeroSecondsIsImmediate", Kind::Alpha, {1.0f, 0, 0}, {0.0f, 0, 0}, 0.0f, 0},
-        TweenCase{"PositionZeroSecondsIsImmediate", Kind::Position, {0, 0, 0}, {0, -580, 0}, 0.0f, 0},
-        TweenCase{"ScaleNegativeSecondsIsImmediate", Kind::Scale, {1, 1, 1}, {0, 0, 0}, -1.0f, 0}),
-    [](const ::testing::TestParamInfo<TweenCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(TweenCase{"AlphaFadeIn", Kind::Alpha, {1.0f, 0, 0}, {0.0f, 0, 0}, 0.5f, 30},
+                      // 0.7 + (0.1 - 0.7) * 1 is not 0.1 in floating point.
+                      TweenCase{"AlphaBetweenInexactValues", Kind::Alpha, {0.7f, 0, 0}, {0.1f, 0, 0}, 0.3f, 18},
+                      // Three frames of 0.1 s add up to a little less than 0.3 s.
+                      TweenCase{"AlphaOverWholeFramesOfATenth", Kind::Alpha, {0.0f, 0, 0}, {1.0f, 0, 0}, 0.3f, 3, 0.1f},
+                      TweenCase{"PositionSlideIn", Kind::Position, {0, -580, 0}, {0, 0, 0}, 0.3f, 18},
+                      TweenCase{"PositionCameraCloser", Kind::Position, {0, 3.5f, -4}, {0, 2, -2}, 0.2f, 12},
+                      TweenCase{"ScaleSwell", Kind::Scale, {1, 1, 1}, {1.5f, 1.5f, 1.5f}, 1.5f, 90},
+                      TweenCase{"ScaleDurationBetweenFrames", Kind::Scale, {1, 1, 1}, {1.7f, 1.7f, 1.7f}, 0.26f, 16},
+                      TweenCase{"AlphaZeroSecondsIsImmediate", Kind::Alpha, {1.0f, 0, 0}, {0.0f, 0, 0}, 0.0f, 0},
+                      TweenCase{"PositionZeroSecondsIsImmediate", Kind::Position, {0, 0, 0}, {0, -580, 0}, 0.0f, 0},
+                      TweenCase{"ScaleNegativeSecondsIsImmediate", Kind::Scale, {1, 1, 1}, {0, 0, 0}, -1.0f, 0}),
+    [](const ::testing::TestParamInfo<TweenCase>& test) { return std::string(test.param.name); });
 
 TEST_F(TweenFixture, ASecondTweenOfTheSameKindReplacesTheFirstFromWhereItIs) {
     tweenPosition(panel, 1.0f, {12.0f, 0.0f, 0.0f});

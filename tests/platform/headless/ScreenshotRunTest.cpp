@@ -31,8 +31,8 @@ std::size_t threadsRunning() {
 }
 
 TEST(ScreenshotOptionTest, FrameAndPathAreReadAndRepeatable) {
-    const Options o = parseOptions({"--screenshot", "10:/tmp/a.png", "--screenshot", "0:shots/b.png",
-                                    "--screenshot", "3:C:/c.png"});
+    const Options o =
+        parseOptions({"--screenshot", "10:/tmp/a.png", "--screenshot", "0:shots/b.png", "--screenshot", "3:C:/c.png"});
     ASSERT_EQ(o.screenshots.size(), 3u);
     EXPECT_EQ(o.screenshots[0].frame, 10);
     EXPECT_EQ(o.screenshots[0].path, "/tmp/a.png");
@@ -49,10 +49,10 @@ TEST(FrameTimeTest, TheRealClockIsCappedAndNeverRunsBack) {
         double elapsed;
         float expected;
     };
-    for (const Case& c : {Case{1.0 / 60.0, 1.0f / 60.0f}, Case{0.05, 0.05f}, Case{0.25, kMaxFrameSeconds},
-                          Case{30.0, kMaxFrameSeconds}, Case{0.0, 0.0f}, Case{-0.1, 0.0f},
-                          Case{std::numeric_limits<double>::quiet_NaN(), 0.0f},
-                          Case{std::numeric_limits<double>::infinity(), 0.0f}})
+    for (const Case& c :
+         {Case{1.0 / 60.0, 1.0f / 60.0f}, Case{0.05, 0.05f}, Case{0.25, kMaxFrameSeconds}, Case{30.0, kMaxFrameSeconds},
+          Case{0.0, 0.0f}, Case{-0.1, 0.0f}, Case{std::numeric_limits<double>::quiet_NaN(), 0.0f},
+          Case{std::numeric_limits<double>::infinity(), 0.0f}})
         EXPECT_FLOAT_EQ(frameSeconds(c.elapsed), c.expected) << c.elapsed;
 }
 
@@ -136,11 +136,17 @@ TEST_F(ScreenshotRunTest, EveryEndOfARunReleasesTheDisplayAndTheDriversThreads) 
     const std::vector<Case> cases{
         {"all pictures taken", {"--frames", "3", "--screenshot", "1:" + (dir / "a.png").string()}, {}, 0},
         {"a picture cannot be written",
-         {"--frames", "3", "--screenshot", "1:" + (dir / "no-such-folder" / "x.png").string()}, {}, 2},
-        {"the script quits before the picture", {"--script", quitEarly, "--screenshot", "5:" + (dir / "b.png").string()},
-         {}, 2},
-        {"bad data turns up during the frames", {"--frames", "4", "--screenshot", "3:" + (dir / "c.png").string()},
-         badDataInPlay, 2},
+         {"--frames", "3", "--screenshot", "1:" + (dir / "no-such-folder" / "x.png").string()},
+         {},
+         2},
+        {"the script quits before the picture",
+         {"--script", quitEarly, "--screenshot", "5:" + (dir / "b.png").string()},
+         {},
+         2},
+        {"bad data turns up during the frames",
+         {"--frames", "4", "--screenshot", "3:" + (dir / "c.png").string()},
+         badDataInPlay,
+         2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.args, c.hooks), c.exitCode) << c.what;

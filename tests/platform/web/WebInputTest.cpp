@@ -1,6 +1,6 @@
-#include "platform/web/WebInput.h"
-#include "engine/ui/Widgets.h"
 #include "engine/input/ClickLog.h"
+#include "engine/ui/Widgets.h"
+#include "platform/web/WebInput.h"
 
 #include <gtest/gtest.h>
 
