@@ -67,10 +67,14 @@ public:
     bool initialized() const { return initialized_; }
     bool isEnabled() const { return enabled_; }
 
+    // The same for every behaviour of one concrete type (see BehaviourOf).
+    const void* typeKey() const { return typeKey_; }
+
 protected:
     Behaviour() = default;
+    explicit Behaviour(const void* typeKey) : typeKey_(typeKey) {}
     // Copies are made only by clone(); the life-cycle state starts afresh.
-    Behaviour(const Behaviour&) {}
+    Behaviour(const Behaviour& other) : typeKey_(other.typeKey_) {}
     // Assignment takes the data only: object and life-cycle state stay.
     Behaviour& operator=(const Behaviour&) { return *this; }
 
@@ -93,6 +97,7 @@ private:
     friend class TemplateCopier;
     friend class CopyPool;
     SceneObject object_;
+    const void* typeKey_ = nullptr;
     bool born_ = false;         // data applied; may be enabled from now on
     bool enabled_ = false;      // onEnabled ran and onDisabled has not since
     bool initialized_ = false;  // initialize ran
@@ -100,10 +105,13 @@ private:
     std::uint64_t sequence_ = 0;  // creation order
 };
 
-// Gives a behaviour its copy for template cloning.
+// Gives a behaviour its copy for template cloning, and its type key.
 template <class Derived>
 class BehaviourOf : public Behaviour {
 public:
+    BehaviourOf() : Behaviour(key()) {}
+    static const void* key() { return &kKey; }
+
     std::unique_ptr<Behaviour> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
@@ -122,6 +130,20 @@ private:
         else
             return false;
     }
+    static constexpr char kKey = 0;
 };
+
+// The behaviour as a T, or null. Finding a behaviour by type is done every
+// frame in many places, and a failed dynamic cast compares type names; a type
+// made on BehaviourOf<itself> is told by its key instead (a type derived from
+// it shares the key, so it still counts as one).
+template <class T>
+T* behaviourCast(Behaviour* b) {
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (std::is_base_of_v<BehaviourOf<Plain>, Plain>)
+        return b && b->typeKey() == BehaviourOf<Plain>::key() ? static_cast<T*>(b) : nullptr;
+    else
+        return dynamic_cast<T*>(b);
+}
 
 }  // namespace engine

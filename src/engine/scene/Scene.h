@@ -181,7 +181,7 @@ template <class T>
 T* SceneObject::behaviour() const {
     if (!alive()) return nullptr;
     for (Behaviour* b : behaviours())
-        if (auto* typed = dynamic_cast<T*>(b)) return typed;
+        if (auto* typed = behaviourCast<T>(b)) return typed;
     return nullptr;
 }
 
@@ -204,7 +204,7 @@ std::vector<T*> SceneObject::behavioursInChildren(bool includeInactive) const {
     std::function<void(SceneObject)> visit = [&](SceneObject o) {
         if (!includeInactive && !o.activeSelf()) return;
         for (Behaviour* b : o.behaviours())
-            if (auto* typed = dynamic_cast<T*>(b)) found.push_back(typed);
+            if (auto* typed = behaviourCast<T>(b)) found.push_back(typed);
         for (std::size_t i = 0; i < o.childCount(); ++i) visit(o.childAt(i));
     };
     if (alive()) visit(*this);
