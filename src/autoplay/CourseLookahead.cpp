@@ -30,9 +30,11 @@ struct Box {
 // bounding box), with the object's scale and turn.
 Box boxOf(SceneObject object, const engine::Collider* collider) {
     const glm::mat4 m = object.localToWorld();
-    Vec3 centre = object.position();
+    Vec3 centre{0.0f};
     Vec3 extent{0.5f};
-    if (collider) {
+    if (!collider) {
+        centre = object.position();
+    } else {
         centre = Vec3(m * glm::vec4(collider->center, 1.0f));
         switch (collider->shape) {
         case engine::ColliderShape::Box: extent = collider->size * 0.5f; break;
@@ -104,18 +106,30 @@ void CourseLookahead::addWaypoint(SceneObject object, const std::string& message
 
 void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
     if (!piece || !piece.activeInHierarchy()) return;
-    std::vector<SceneObject> open{piece};
+    // Read every frame, through pieces of some eighty objects: the list of
+    // open objects is kept, and each object's behaviours are looked at once.
+    std::vector<SceneObject>& open = open_;
+    open.assign(1, piece);
     while (!open.empty()) {
         const SceneObject object = open.back();
         open.pop_back();
-        for (std::size_t i = 0; i < object.childCount(); ++i)
-            if (object.childAt(i).activeInHierarchy()) open.push_back(object.childAt(i));
+        const std::size_t children = object.childCount();
+        for (std::size_t i = 0; i < children; ++i) {
+            const SceneObject child = object.childAt(i);
+            if (child.activeInHierarchy()) open.push_back(child);
+        }
 
-        const engine::Collider* collider = object.behaviour<engine::Collider>();
+        const engine::Collider* collider = nullptr;
+        bool item = false;
+        for (engine::Behaviour* b : object.behaviours()) {
+            if (!collider) collider = engine::behaviourCast<engine::Collider>(b);
+            item = item || engine::behaviourCast<ItemBehaviour>(b);
+        }
+        if (!collider && !item) continue;
         CourseFeature f;
-        if (object.tag() == "Jama" && collider && !collider->isTrigger) f.kind = CourseFeature::Kind::Obstacle;
-        else if (object.name() == "Fall" && collider) f.kind = CourseFeature::Kind::FallZone;
-        else if (object.behaviour<ItemBehaviour>()) f.kind = CourseFeature::Kind::Pickup;
+        if (collider && !collider->isTrigger && object.tag() == "Jama") f.kind = CourseFeature::Kind::Obstacle;
+        else if (collider && object.name() == "Fall") f.kind = CourseFeature::Kind::FallZone;
+        else if (item) f.kind = CourseFeature::Kind::Pickup;
         else continue;
 
         const Box box = boxOf(object, collider);

@@ -64,6 +64,7 @@ private:
 
     std::vector<Vertex> line_;
     std::vector<CourseFeature> features_;
+    std::vector<engine::SceneObject> open_;  // the walk's own, kept between frames
     float runnerLateral_ = 0.0f;
     float activationDistance_ = 1.0f;
 };
