@@ -176,3 +176,63 @@ TEST_F(SceneTest, AMessageThatCreatesObjectsStillReachesEveryBehaviourOnTheObjec
     EXPECT_EQ(after.pings, 1);
     EXPECT_EQ(scene.objectCount(), 1001u);
 }
+
+namespace {
+// Without a tick of its own, and a type made from it that has one.
+struct Quiet : BehaviourOf<Quiet> {
+    std::string label = "q";
+};
+struct LoudQuiet : Quiet {
+    void tick() override { calls.push_back(label + ".tick"); }
+};
+}  // namespace
+
+TEST_F(SceneTest, ABehaviourIsFoundByItsTypeOrByATypeItIsMadeFrom) {
+    SceneObject holder = scene.createObject("Holder");
+    SceneObject child = scene.createObject("Child", holder);
+    Quiet& quiet = holder.addBehaviour<Quiet>();
+    LoudQuiet& loud = holder.addBehaviour<LoudQuiet>();
+    Recorder& recorder = holder.addBehaviour<Recorder>();
+    LoudQuiet& below = child.addBehaviour<LoudQuiet>();
+
+    struct Case {
+        const char* what;
+        Behaviour* found;
+        Behaviour* expected;
+    };
+    const Case cases[] = {
+        {"the first Quiet", holder.behaviour<Quiet>(), &quiet},
+        {"a LoudQuiet, not the plain Quiet before it", holder.behaviour<LoudQuiet>(), &loud},
+        {"the Recorder", holder.behaviour<Recorder>(), &recorder},
+        {"any behaviour: the first", holder.behaviour<Behaviour>(), &quiet},
+        {"a const Recorder", const_cast<Recorder*>(holder.behaviour<const Recorder>()), &recorder},
+        {"no Recorder on the child", child.behaviour<Recorder>(), nullptr},
+        {"the child's LoudQuiet counts as a Quiet", child.behaviour<Quiet>(), &below},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
+    EXPECT_EQ(holder.behavioursInChildren<Quiet>(), (std::vector<Quiet*>{&quiet, &loud, &below}));
+    EXPECT_EQ(holder.behavioursInChildren<LoudQuiet>(), (std::vector<LoudQuiet*>{&loud, &below}));
+}
+
+TEST_F(SceneTest, TicksReachEveryTypeWithATickInCreationOrderAcrossCreationAndDestruction) {
+    SceneObject first = scene.createObject("First");
+    first.addBehaviour<Recorder>().label = "a";
+    first.addBehaviour<Quiet>();
+    SceneObject second = scene.createObject("Second");
+    second.addBehaviour<LoudQuiet>().label = "loud";
+    second.addBehaviour<Recorder>().label = "b";
+    scene.startPending();
+    scene.tickAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.enabled", "b.enabled", "a.initialize", "b.initialize", "a.tick",
+                                               "loud.tick", "b.tick"}));
+
+    calls.clear();
+    scene.destroy(first);
+    scene.destroyPending();
+    SceneObject third = scene.createObject("Third");
+    third.addBehaviour<Recorder>().label = "c";
+    scene.startPending();
+    scene.tickAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.disabled", "a.destroyed", "c.enabled", "c.initialize", "loud.tick",
+                                               "b.tick", "c.tick"}));
+}
