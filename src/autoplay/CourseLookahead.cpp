@@ -104,32 +104,93 @@ void CourseLookahead::addWaypoint(SceneObject object, const std::string& message
     features_.push_back(f);
 }
 
-void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
-    if (!piece || !piece.activeInHierarchy()) return;
-    // Read every frame, through pieces of some eighty objects: the list of
-    // open objects is kept, and each object's behaviours are looked at once.
+namespace {
+
+// Whether a walk down from `top` that enters only objects passing `open`
+// reaches `object` (`top` itself is not asked).
+template <class Open>
+bool reached(SceneObject object, SceneObject top, Open open) {
+    for (SceneObject at = object; !(at == top); at = at.parent())
+        if (!at || !open(at)) return false;
+    return true;
+}
+
+}  // namespace
+
+void CourseLookahead::gather(PieceContents& contents) const {
+    contents.version = contents.piece.scene()->structureVersion();
+    contents.things.clear();
+    contents.paths.clear();
+    // The things in the order of the walk that reads them: each object before
+    // its children, the children last first.
     std::vector<SceneObject>& open = open_;
-    open.assign(1, piece);
+    open.assign(1, contents.piece);
     while (!open.empty()) {
         const SceneObject object = open.back();
         open.pop_back();
         const std::size_t children = object.childCount();
-        for (std::size_t i = 0; i < children; ++i) {
-            const SceneObject child = object.childAt(i);
-            if (child.activeInHierarchy()) open.push_back(child);
-        }
-
-        const engine::Collider* collider = nullptr;
-        bool item = false;
+        for (std::size_t i = 0; i < children; ++i) open.push_back(object.childAt(i));
+        Thing thing;
+        thing.object = object;
         for (engine::Behaviour* b : object.behaviours()) {
-            if (!collider) collider = engine::behaviourCast<engine::Collider>(b);
-            item = item || engine::behaviourCast<ItemBehaviour>(b);
+            if (!thing.collider) thing.collider = engine::behaviourCast<engine::Collider>(b);
+            if (!thing.body) thing.body = engine::behaviourCast<engine::RigidBody>(b);
+            thing.item = thing.item || engine::behaviourCast<ItemBehaviour>(b);
         }
-        if (!collider && !item) continue;
+        if (!thing.collider && !thing.item) continue;
+        thing.obstacle = object.tag() == "Jama";
+        thing.fall = object.name() == "Fall";
+        contents.things.push_back(thing);
+    }
+    // The paths in the order of a search for one: each object before its
+    // children, the children first first.
+    std::vector<SceneObject>& stack = open_;
+    stack.assign(1, contents.piece);
+    while (!stack.empty()) {
+        const SceneObject object = stack.back();
+        stack.pop_back();
+        if (auto* path = object.behaviour<CWaypointsHolder>()) contents.paths.push_back(path);
+        for (std::size_t i = object.childCount(); i-- > 0;) stack.push_back(object.childAt(i));
+    }
+}
+
+// Pieces are read every frame and change their tree seldom: what they hold
+// is gathered once and read again only when the scene's tree has changed.
+const CourseLookahead::PieceContents& CourseLookahead::contentsOf(SceneObject piece) const {
+    const std::uint64_t version = piece.scene()->structureVersion();
+    for (PieceContents& c : pieces_) {
+        if (!(c.piece == piece)) continue;
+        if (c.version != version) gather(c);
+        return c;
+    }
+    PieceContents& c = pieces_[nextPiece_];
+    nextPiece_ = (nextPiece_ + 1) % pieces_.size();
+    c.piece = piece;
+    gather(c);
+    return c;
+}
+
+// The first path below the piece, as SceneObject::behaviourInChildren finds it.
+const CWaypointsHolder* CourseLookahead::pathOf(SceneObject piece) const {
+    const engine::Scene& scene = *piece.scene();
+    // The search enters an object that is active, or lies in a template.
+    const auto searched = [&scene](SceneObject o) { return o.activeInHierarchy() || scene.isTemplate(o); };
+    if (!searched(piece)) return nullptr;
+    for (const CWaypointsHolder* path : contentsOf(piece).paths)
+        if (reached(path->object(), piece, [&](SceneObject o) { return o.activeSelf() && searched(o); })) return path;
+    return nullptr;
+}
+
+void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
+    if (!piece || !piece.activeInHierarchy()) return;
+    for (const Thing& thing : contentsOf(piece).things) {
+        const SceneObject object = thing.object;
+        if (!reached(object, piece, [](SceneObject o) { return o.activeInHierarchy(); })) continue;
+        const engine::Collider* collider = thing.collider;
         CourseFeature f;
-        if (collider && !collider->isTrigger && object.tag() == "Jama") f.kind = CourseFeature::Kind::Obstacle;
-        else if (collider && object.name() == "Fall") f.kind = CourseFeature::Kind::FallZone;
-        else if (item) f.kind = CourseFeature::Kind::Pickup;
+        if (collider && !collider->isTrigger && thing.obstacle) f.kind = CourseFeature::Kind::Obstacle;
+        else if (collider && thing.fall) f.kind = CourseFeature::Kind::FallZone;
+        else if (thing.item) f.kind = CourseFeature::Kind::Pickup;
         else continue;
 
         const Box box = boxOf(object, collider);
@@ -145,12 +206,17 @@ void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
         const float height = spread(box, engine::math::kUp);
         f.top = box.centre.y + height - carrier.y;
         f.bottom = box.centre.y - height - carrier.y;
-        if (const auto* body = object.behaviour<engine::RigidBody>()) f.approach = -glm::dot(body->velocity(), p.forward);
+        if (thing.body) f.approach = -glm::dot(thing.body->velocity(), p.forward);
         features_.push_back(f);
     }
 }
 
 void CourseLookahead::read(const GameController& gc) {
+    // Another game, perhaps of another scene: nothing gathered is its.
+    if (&gc != gatheredFor_) {
+        gatheredFor_ = &gc;
+        pieces_ = {};
+    }
     features_.clear();
     line_.clear();
     const CWaypointMover* mover = gc.player.behaviour<CWaypointMover>();
@@ -183,7 +249,7 @@ void CourseLookahead::read(const GameController& gc) {
     // The next piece's path takes over at its second waypoint; its first
     // counts as reached at the hand-over without sending anything.
     if (gc.nextParts)
-        if (const auto* next = gc.nextParts.behaviourInChildren<CWaypointsHolder>()) follow(*next, 1);
+        if (const auto* next = pathOf(gc.nextParts)) follow(*next, 1);
 
     for (SceneObject piece : {gc.oldParts, gc.currentParts, gc.nextParts}) addThings(piece, carrier);
     runnerLateral_ = gc.character ? project(gc.character.position()).lateral : 0.0f;

@@ -7,10 +7,17 @@
 #include "engine/core/Math.h"
 #include "engine/scene/SceneObject.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+class CWaypointsHolder;
 class GameController;
+namespace engine {
+class Collider;
+class RigidBody;
+}  // namespace engine
 
 struct CourseFeature {
     enum class Kind { TurnLeft, TurnRight, Slide, Obstacle, FallZone, Pickup };
@@ -58,13 +65,37 @@ private:
         engine::Vec3 right{1.0f, 0.0f, 0.0f};
     };
 
+    // An object of a piece that may be one of the things on the way.
+    struct Thing {
+        engine::SceneObject object;
+        const engine::Collider* collider = nullptr;  // the first on the object
+        const engine::RigidBody* body = nullptr;     // the first on the object
+        bool item = false;
+        bool obstacle = false;  // tagged as one
+        bool fall = false;      // named as a fall zone
+    };
+    // What the look ahead reads of a piece, as of a version of the scene's tree.
+    struct PieceContents {
+        engine::SceneObject piece;
+        std::uint64_t version = 0;
+        std::vector<Thing> things;
+        std::vector<const CWaypointsHolder*> paths;
+    };
+
     Projection project(engine::Vec3 point) const;
     void addWaypoint(engine::SceneObject object, const std::string& message, float along);
     void addThings(engine::SceneObject piece, engine::Vec3 carrier);
+    const CWaypointsHolder* pathOf(engine::SceneObject piece) const;
+    const PieceContents& contentsOf(engine::SceneObject piece) const;
+    void gather(PieceContents& contents) const;
 
     std::vector<Vertex> line_;
     std::vector<CourseFeature> features_;
-    std::vector<engine::SceneObject> open_;  // the walk's own, kept between frames
+    // The piece behind, the one run on, the one ahead, and room for the next.
+    mutable std::array<PieceContents, 4> pieces_;
+    mutable std::size_t nextPiece_ = 0;
+    const GameController* gatheredFor_ = nullptr;
+    mutable std::vector<engine::SceneObject> open_;  // the walk's own, kept between uses
     float runnerLateral_ = 0.0f;
     float activationDistance_ = 1.0f;
 };

@@ -135,6 +135,7 @@ std::size_t CopyPool::subtreeSize(std::uint32_t index) const {
 }
 
 void CopyPool::renewHandles(std::uint32_t index) {
+    records_.structureChanged();
     Record& r = records_[index];
     ++r.generation;
     for (Behaviour* b : r.behaviours) b->object_ = scene_.handle(index);

@@ -14,6 +14,7 @@ Behaviour& LifeCycle::attach(SceneObject object, std::unique_ptr<Behaviour> beha
     b->object_ = object;
     b->sequence_ = nextSequence_++;
     records_[object.index()].behaviours.push_back(b);
+    records_.structureChanged();
     behaviours_.push_back(std::move(behaviour));
     // A type derived from one made on BehaviourOf may have a tick the base has not.
     if (!b->ticks_ && b->madeAs_ && typeid(*b) != *b->madeAs_) b->ticks_ = true;

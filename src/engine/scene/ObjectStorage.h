@@ -56,9 +56,15 @@ public:
     bool inTemplate(std::uint32_t index) const;
     bool inTemplateOrKept(std::uint32_t index) const;
 
+    // Counts changes to what the records say about the tree: objects made or
+    // released, links to parents, names, tags, behaviour lists, handles.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
+
 private:
     SlotTable<ObjectRecord, std::uint32_t> slots_;
     std::size_t live_ = 0;
+    std::uint64_t structureVersion_ = 0;
 };
 
 }  // namespace engine

@@ -80,6 +80,11 @@ public:
     // Same, counting inactive objects too.
     SceneObject findIncludingInactive(std::string_view name) const;
     std::size_t objectCount() const { return records_.liveCount(); }
+    // Changes whenever an object is made or removed, moves in the tree, is
+    // renamed or retagged, is given a behaviour, or gets new handles (a kept
+    // copy put away or brought back); not when objects move in space or are
+    // switched on or off. What is read from the tree can be kept while it stays.
+    std::uint64_t structureVersion() const { return records_.structureVersion(); }
     std::vector<SceneObject> rootObjects() const;
 
     // Layer names: index by name (-1 when unknown) and name by index.
@@ -128,6 +133,7 @@ public:
     Behaviour& attach(SceneObject object, std::unique_ptr<Behaviour> behaviour);
     void setActive(SceneObject object, bool active);
     void setParent(SceneObject object, SceneObject parent, bool keepWorldPose);
+    void noteStructureChange() { records_.structureChanged(); }
 
 private:
     // The parts of a scene reach each other through it.

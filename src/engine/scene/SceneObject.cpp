@@ -17,11 +17,15 @@ bool SceneObject::alive() const { return scene_ && scene_->isAlive(index_, gener
 
 const std::string& SceneObject::name() const { return alive() ? RECORD().name : kEmpty; }
 void SceneObject::setName(std::string name) const {
-    if (alive()) RECORD().name = std::move(name);
+    if (!alive()) return;
+    RECORD().name = std::move(name);
+    scene_->noteStructureChange();
 }
 const std::string& SceneObject::tag() const { return alive() ? RECORD().tag : kEmpty; }
 void SceneObject::setTag(std::string tag) const {
-    if (alive()) RECORD().tag = std::move(tag);
+    if (!alive()) return;
+    RECORD().tag = std::move(tag);
+    scene_->noteStructureChange();
 }
 int SceneObject::layer() const { return alive() ? RECORD().layer : 0; }
 void SceneObject::setLayer(int layer) const {
