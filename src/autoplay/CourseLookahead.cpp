@@ -27,14 +27,12 @@ struct Box {
 };
 
 // The collider's volume as a box around it (a sphere or capsule by its
-// bounding box), with the object's scale and turn.
-Box boxOf(SceneObject object, const engine::Collider* collider) {
-    const glm::mat4 m = object.localToWorld();
-    Vec3 centre{0.0f};
+// bounding box), with the object's scale and turn: `m` is the object's
+// matrix to the world, `position` its world position.
+Box boxOf(const glm::mat4& m, Vec3 position, const engine::Collider* collider) {
+    Vec3 centre = position;
     Vec3 extent{0.5f};
-    if (!collider) {
-        centre = object.position();
-    } else {
+    if (collider) {
         centre = Vec3(m * glm::vec4(collider->center, 1.0f));
         switch (collider->shape) {
         case engine::ColliderShape::Box: extent = collider->size * 0.5f; break;
@@ -117,7 +115,7 @@ bool reached(SceneObject object, SceneObject top, Open open) {
 
 }  // namespace
 
-void CourseLookahead::gather(PieceContents& contents) const {
+void CourseLookahead::gather(PieceContents& contents) {
     contents.version = contents.piece.scene()->structureVersion();
     contents.things.clear();
     contents.paths.clear();
@@ -156,7 +154,7 @@ void CourseLookahead::gather(PieceContents& contents) const {
 
 // Pieces are read every frame and change their tree seldom: what they hold
 // is gathered once and read again only when the scene's tree has changed.
-const CourseLookahead::PieceContents& CourseLookahead::contentsOf(SceneObject piece) const {
+CourseLookahead::PieceContents& CourseLookahead::contentsOf(SceneObject piece) {
     const std::uint64_t version = piece.scene()->structureVersion();
     for (PieceContents& c : pieces_) {
         if (!(c.piece == piece)) continue;
@@ -171,7 +169,7 @@ const CourseLookahead::PieceContents& CourseLookahead::contentsOf(SceneObject pi
 }
 
 // The first path below the piece, as SceneObject::behaviourInChildren finds it.
-const CWaypointsHolder* CourseLookahead::pathOf(SceneObject piece) const {
+const CWaypointsHolder* CourseLookahead::pathOf(SceneObject piece) {
     const engine::Scene& scene = *piece.scene();
     // The search enters an object that is active, or lies in a template.
     const auto searched = [&scene](SceneObject o) { return o.activeInHierarchy() || scene.isTemplate(o); };
@@ -183,7 +181,8 @@ const CWaypointsHolder* CourseLookahead::pathOf(SceneObject piece) const {
 
 void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
     if (!piece || !piece.activeInHierarchy()) return;
-    for (const Thing& thing : contentsOf(piece).things) {
+    const engine::Scene& scene = *piece.scene();
+    for (Thing& thing : contentsOf(piece).things) {
         const SceneObject object = thing.object;
         if (!reached(object, piece, [](SceneObject o) { return o.activeInHierarchy(); })) continue;
         const engine::Collider* collider = thing.collider;
@@ -193,7 +192,12 @@ void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
         else if (thing.item) f.kind = CourseFeature::Kind::Pickup;
         else continue;
 
-        const Box box = boxOf(object, collider);
+        if (!scene.poseUnchangedSince(object, thing.mark)) {
+            thing.mark = scene.poseMark();
+            thing.world = object.localToWorld();
+            if (!collider) thing.position = object.position();
+        }
+        const Box box = boxOf(thing.world, thing.position, collider);
         const Projection p = project(box.centre);
         const float across = spread(box, p.right);
         if (p.distance > kOffTheWay + across) continue;
@@ -211,11 +215,33 @@ void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
     }
 }
 
+std::vector<CourseLookahead::KnownPoint>& CourseLookahead::pointsOf(const CWaypointsHolder& path) {
+    for (PathPoints& p : paths_)
+        if (p.path == &path && p.holder == path.object()) return p.points;
+    PathPoints& p = paths_[nextPath_];
+    nextPath_ = (nextPath_ + 1) % paths_.size();
+    p.path = &path;
+    p.holder = path.object();
+    p.points.clear();
+    return p.points;
+}
+
+Vec3 CourseLookahead::positionOf(SceneObject object, KnownPoint& known) {
+    const engine::Scene& scene = *object.scene();
+    if (!(known.object == object) || !scene.poseUnchangedSince(object, known.mark)) {
+        known.object = object;
+        known.mark = scene.poseMark();
+        known.position = object.position();
+    }
+    return known.position;
+}
+
 void CourseLookahead::read(const GameController& gc) {
     // Another game, perhaps of another scene: nothing gathered is its.
     if (&gc != gatheredFor_) {
         gatheredFor_ = &gc;
         pieces_ = {};
+        paths_ = {};
     }
     features_.clear();
     line_.clear();
@@ -233,10 +259,12 @@ void CourseLookahead::read(const GameController& gc) {
     // A waypoint's message goes out once the carrier is within the
     // activation distance of it.
     auto follow = [&](const CWaypointsHolder& path, int from) {
+        std::vector<KnownPoint>& known = pointsOf(path);
+        known.resize(static_cast<std::size_t>(path.count()));
         for (int i = from; i < path.count(); ++i) {
             const CWaypoint* wp = path.at(i);
             if (!wp) continue;
-            Vec3 at = wp->position();
+            Vec3 at = positionOf(wp->object(), known[static_cast<std::size_t>(i)]);
             at.y = carrier.y;
             const float along = line_.back().along + glm::length(flat(at - line_.back().position));
             line_.push_back({at, along});

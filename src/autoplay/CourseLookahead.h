@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/scene/SceneObject.h"
+#include "engine/scene/Scene.h"
 
 #include <array>
 #include <cstdint>
@@ -73,6 +73,22 @@ private:
         bool item = false;
         bool obstacle = false;  // tagged as one
         bool fall = false;      // named as a fall zone
+        // Its matrix to the world and position, as of `mark`.
+        engine::Scene::PoseMark mark;
+        glm::mat4 world{1.0f};
+        engine::Vec3 position{0.0f};
+    };
+    // A waypoint's position, as of `mark`.
+    struct KnownPoint {
+        engine::SceneObject object;
+        engine::Scene::PoseMark mark;
+        engine::Vec3 position{0.0f};
+    };
+    // The positions of a path's waypoints, slot by slot.
+    struct PathPoints {
+        const CWaypointsHolder* path = nullptr;
+        engine::SceneObject holder;
+        std::vector<KnownPoint> points;
     };
     // What the look ahead reads of a piece, as of a version of the scene's tree.
     struct PieceContents {
@@ -85,17 +101,22 @@ private:
     Projection project(engine::Vec3 point) const;
     void addWaypoint(engine::SceneObject object, const std::string& message, float along);
     void addThings(engine::SceneObject piece, engine::Vec3 carrier);
-    const CWaypointsHolder* pathOf(engine::SceneObject piece) const;
-    const PieceContents& contentsOf(engine::SceneObject piece) const;
-    void gather(PieceContents& contents) const;
+    const CWaypointsHolder* pathOf(engine::SceneObject piece);
+    PieceContents& contentsOf(engine::SceneObject piece);
+    void gather(PieceContents& contents);
+    std::vector<KnownPoint>& pointsOf(const CWaypointsHolder& path);
+    static engine::Vec3 positionOf(engine::SceneObject object, KnownPoint& known);
 
     std::vector<Vertex> line_;
     std::vector<CourseFeature> features_;
-    // The piece behind, the one run on, the one ahead, and room for the next.
-    mutable std::array<PieceContents, 4> pieces_;
-    mutable std::size_t nextPiece_ = 0;
+    // The piece behind, the one run on, the one ahead, and room for the next;
+    // the paths of the one run on and the one ahead, and room.
+    std::array<PieceContents, 4> pieces_;
+    std::size_t nextPiece_ = 0;
+    std::array<PathPoints, 3> paths_;
+    std::size_t nextPath_ = 0;
     const GameController* gatheredFor_ = nullptr;
-    mutable std::vector<engine::SceneObject> open_;  // the walk's own, kept between uses
+    std::vector<engine::SceneObject> open_;  // the walk's own, kept between uses
     float runnerLateral_ = 0.0f;
     float activationDistance_ = 1.0f;
 };

@@ -52,6 +52,7 @@ SceneObject CopyPool::reuseKept(SceneObject source) {
     r.name += "(Clone)";
     r.localPosition = source.position();
     r.localRotation = source.rotation();
+    records_.poseWritten(root);
     restoreBehaviours(source.index(), root, false);
     restoreBehaviours(source.index(), root, true);
     scene_.lifeCycle_.refreshActive(root, true);

@@ -36,6 +36,7 @@ struct ObjectRecord {
     std::uint32_t origin = kNoObject;
     std::uint32_t originGeneration = 0;
     bool kept = false;  // a top object switched off and waiting for reuse
+    std::uint64_t poseWritten = 0;  // the storage's pose clock when the local pose was last written
 };
 
 class ObjectStorage {
@@ -60,11 +61,15 @@ public:
     // released, links to parents, names, tags, behaviour lists, handles.
     std::uint64_t structureVersion() const { return structureVersion_; }
     void structureChanged() { ++structureVersion_; }
+    // Counts writes of local poses; each record keeps the count of its last.
+    std::uint64_t poseClock() const { return poseClock_; }
+    void poseWritten(std::uint32_t index) { slots_[index].poseWritten = ++poseClock_; }
 
 private:
     SlotTable<ObjectRecord, std::uint32_t> slots_;
     std::size_t live_ = 0;
     std::uint64_t structureVersion_ = 0;
+    std::uint64_t poseClock_ = 0;
 };
 
 }  // namespace engine

@@ -119,6 +119,17 @@ public:
         Vec3 scale{1.0f};
     };
     ComposedPose composedPose(SceneObject object) const;
+    // A moment, for asking later whether an object's world pose (composed as
+    // above, or by the object's own position and matrix) can have changed
+    // since: what is worked out from poses every frame can be kept between.
+    struct PoseMark {
+        std::uint64_t structure = ~std::uint64_t{0};  // matches no scene: a default mark is never current
+        std::uint64_t clock = 0;
+    };
+    PoseMark poseMark() const { return {records_.structureVersion(), records_.poseClock()}; }
+    // True when the tree is as it was at `mark` and no local pose of the
+    // object or of an object above it has been written since.
+    bool poseUnchangedSince(SceneObject object, PoseMark mark) const;
     // Destroyed during this frame; gone at its end.
     bool isDestroying(SceneObject object) const;
 
@@ -134,6 +145,7 @@ public:
     void setActive(SceneObject object, bool active);
     void setParent(SceneObject object, SceneObject parent, bool keepWorldPose);
     void noteStructureChange() { records_.structureChanged(); }
+    void notePoseWritten(std::uint32_t index) { records_.poseWritten(index); }
 
 private:
     // The parts of a scene reach each other through it.
@@ -161,6 +173,13 @@ inline Scene::ComposedPose Scene::composedPose(SceneObject object) const {
         p.scale = r->localScale * p.scale;
     }
     return p;
+}
+
+inline bool Scene::poseUnchangedSince(SceneObject object, PoseMark mark) const {
+    if (!object || mark.structure != records_.structureVersion()) return false;
+    for (std::uint32_t i = object.index(); i != kNone; i = records_[i].parent)
+        if (records_[i].poseWritten > mark.clock) return false;
+    return true;
 }
 
 inline bool Scene::isDestroying(SceneObject object) const {

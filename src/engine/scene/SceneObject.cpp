@@ -74,17 +74,23 @@ SceneObject SceneObject::findPath(std::string_view path) const {
 
 Vec3 SceneObject::localPosition() const { return alive() ? RECORD().localPosition : Vec3(0.0f); }
 void SceneObject::setLocalPosition(Vec3 position) const {
-    if (alive()) RECORD().localPosition = position;
+    if (!alive()) return;
+    RECORD().localPosition = position;
+    scene_->notePoseWritten(index_);
 }
 Quat SceneObject::localRotation() const { return alive() ? RECORD().localRotation : math::identity(); }
 void SceneObject::setLocalRotation(Quat rotation) const {
-    if (alive()) RECORD().localRotation = glm::normalize(rotation);
+    if (!alive()) return;
+    RECORD().localRotation = glm::normalize(rotation);
+    scene_->notePoseWritten(index_);
 }
 Vec3 SceneObject::localEulerAngles() const { return math::toEuler(localRotation()); }
 void SceneObject::setLocalEulerAngles(Vec3 degrees) const { setLocalRotation(math::fromEuler(degrees)); }
 Vec3 SceneObject::localScale() const { return alive() ? RECORD().localScale : Vec3(1.0f); }
 void SceneObject::setLocalScale(Vec3 scale) const {
-    if (alive()) RECORD().localScale = scale;
+    if (!alive()) return;
+    RECORD().localScale = scale;
+    scene_->notePoseWritten(index_);
 }
 
 glm::mat4 SceneObject::localToWorld() const {
@@ -107,6 +113,7 @@ void SceneObject::setPosition(Vec3 position) const {
     if (!alive()) return;
     const SceneObject p = parent();
     RECORD().localPosition = p ? Vec3(glm::inverse(p.localToWorld()) * glm::vec4(position, 1.0f)) : position;
+    scene_->notePoseWritten(index_);
 }
 
 Quat SceneObject::rotation() const {
@@ -119,6 +126,7 @@ void SceneObject::setRotation(Quat rotation) const {
     if (!alive()) return;
     const SceneObject p = parent();
     RECORD().localRotation = glm::normalize(p ? glm::inverse(p.rotation()) * rotation : rotation);
+    scene_->notePoseWritten(index_);
 }
 
 Vec3 SceneObject::eulerAngles() const { return math::toEuler(rotation()); }
