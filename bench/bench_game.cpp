@@ -1,7 +1,8 @@
 // The whole game headless: frames of an endless run played by the pilot, with
 // game, physics and three pieces alive, split into ordinary frames and the
 // frames in which a piece is handed over; loading the main scene; endless
-// autoplay frames per second, and a ten-minute run's frame-by-frame costs.
+// autoplay frames per second, a ten-minute run's frame-by-frame costs, and
+// ten minutes of a whole game played again in frames per CPU second.
 #include "GameRegistration.h"
 #include "autoplay/Autopilot.h"
 #include "engine/app/Frame.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -110,10 +112,11 @@ struct EndlessAutoplay {
     GameController* gc = nullptr;
     long pilotAllocations = 0;  // the pilot's own, kept apart from the game's
 
-    explicit EndlessAutoplay(float mistakes) {
+    // From the title on, or (intoRun) brought up to the run and a little way into it.
+    explicit EndlessAutoplay(float mistakes, bool intoRun = true, unsigned seed = 11) {
         registerAllTypes();
         prepareStore();
-        seedRandom(11);
+        seedRandom(seed);
         data::loadScene(scene, mainScene());
         AutoplayOptions options;
         options.enabled = true;
@@ -125,6 +128,7 @@ struct EndlessAutoplay {
             pilot->input(scene);
             pilotAllocations += benchAllocationCount() - before;
         };
+        if (!intoRun) return;
         for (int i = 0; i < 3000 && !running(); ++i) app::runFrame(scene, kDt, hooks);
         for (int i = 0; i < 120; ++i) app::runFrame(scene, kDt, hooks);
     }
@@ -198,6 +202,44 @@ void BM_TenMinuteRunTimeline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TenMinuteRunTimeline)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// Checking a replay means playing the whole game again, headless and without a
+// trace, as fast as it goes: ten minutes of endless autoplay from the title on
+// (the title and the opening flight are frames too, some 300 of them; the rest
+// is the run). Frames per CPU second of the process (CPU time, because the wall
+// clock of a shared machine says more about the others' load), the median of
+// a few plays; the scene's loading is not counted.
+void BM_TenMinuteReplayCpu(benchmark::State& state) {
+    constexpr long kFrames = 36000;
+    constexpr int kPlays = 5;
+    std::vector<double> seconds;
+    long notRunning = 0;
+    for (auto _ : state) {
+        for (int p = 0; p < kPlays; ++p) {
+            EndlessAutoplay play(0.0f, false, 3);
+            notRunning = 0;
+            const double start = processCpuSeconds();
+            for (long f = 0; f < kFrames; ++f) {
+                app::runFrame(play.scene, kDt, play.hooks);
+                notRunning += !play.running();
+            }
+            seconds.push_back(processCpuSeconds() - start);
+        }
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    state.counters["frames_per_cpu_second"] = double(kFrames) / median;
+    state.counters["cpu_seconds_median"] = median;
+    state.counters["cpu_seconds_best"] = seconds.front();
+    state.counters["frames_not_running"] = double(notRunning);
+}
+BENCHMARK(BM_TenMinuteReplayCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

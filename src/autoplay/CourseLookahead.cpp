@@ -27,10 +27,10 @@ struct Box {
 };
 
 // The collider's volume as a box around it (a sphere or capsule by its
-// bounding box), with the object's scale and turn.
-Box boxOf(SceneObject object, const engine::Collider* collider) {
-    const glm::mat4 m = object.localToWorld();
-    Vec3 centre = object.position();
+// bounding box), with the object's scale and turn: `m` is the object's
+// matrix to the world, `position` its world position.
+Box boxOf(const glm::mat4& m, Vec3 position, const engine::Collider* collider) {
+    Vec3 centre = position;
     Vec3 extent{0.5f};
     if (collider) {
         centre = Vec3(m * glm::vec4(collider->center, 1.0f));
@@ -102,23 +102,102 @@ void CourseLookahead::addWaypoint(SceneObject object, const std::string& message
     features_.push_back(f);
 }
 
-void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
-    if (!piece || !piece.activeInHierarchy()) return;
-    std::vector<SceneObject> open{piece};
+namespace {
+
+// Whether a walk down from `top` that enters only objects passing `open`
+// reaches `object` (`top` itself is not asked).
+template <class Open>
+bool reached(SceneObject object, SceneObject top, Open open) {
+    for (SceneObject at = object; !(at == top); at = at.parent())
+        if (!at || !open(at)) return false;
+    return true;
+}
+
+}  // namespace
+
+void CourseLookahead::gather(PieceContents& contents) {
+    contents.version = contents.piece.scene()->structureVersion();
+    contents.things.clear();
+    contents.paths.clear();
+    // The things in the order of the walk that reads them: each object before
+    // its children, the children last first.
+    std::vector<SceneObject>& open = open_;
+    open.assign(1, contents.piece);
     while (!open.empty()) {
         const SceneObject object = open.back();
         open.pop_back();
-        for (std::size_t i = 0; i < object.childCount(); ++i)
-            if (object.childAt(i).activeInHierarchy()) open.push_back(object.childAt(i));
+        const std::size_t children = object.childCount();
+        for (std::size_t i = 0; i < children; ++i) open.push_back(object.childAt(i));
+        Thing thing;
+        thing.object = object;
+        for (engine::Behaviour* b : object.behaviours()) {
+            if (!thing.collider) thing.collider = engine::behaviourCast<engine::Collider>(b);
+            if (!thing.body) thing.body = engine::behaviourCast<engine::RigidBody>(b);
+            thing.item = thing.item || engine::behaviourCast<ItemBehaviour>(b);
+        }
+        if (!thing.collider && !thing.item) continue;
+        thing.obstacle = object.tag() == "Jama";
+        thing.fall = object.name() == "Fall";
+        contents.things.push_back(thing);
+    }
+    // The paths in the order of a search for one: each object before its
+    // children, the children first first.
+    std::vector<SceneObject>& stack = open_;
+    stack.assign(1, contents.piece);
+    while (!stack.empty()) {
+        const SceneObject object = stack.back();
+        stack.pop_back();
+        if (auto* path = object.behaviour<CWaypointsHolder>()) contents.paths.push_back(path);
+        for (std::size_t i = object.childCount(); i-- > 0;) stack.push_back(object.childAt(i));
+    }
+}
 
-        const engine::Collider* collider = object.behaviour<engine::Collider>();
+// Pieces are read every frame and change their tree seldom: what they hold
+// is gathered once and read again only when the scene's tree has changed.
+CourseLookahead::PieceContents& CourseLookahead::contentsOf(SceneObject piece) {
+    const std::uint64_t version = piece.scene()->structureVersion();
+    for (PieceContents& c : pieces_) {
+        if (!(c.piece == piece)) continue;
+        if (c.version != version) gather(c);
+        return c;
+    }
+    PieceContents& c = pieces_[nextPiece_];
+    nextPiece_ = (nextPiece_ + 1) % pieces_.size();
+    c.piece = piece;
+    gather(c);
+    return c;
+}
+
+// The first path below the piece, as SceneObject::behaviourInChildren finds it.
+const CWaypointsHolder* CourseLookahead::pathOf(SceneObject piece) {
+    const engine::Scene& scene = *piece.scene();
+    // The search enters an object that is active, or lies in a template.
+    const auto searched = [&scene](SceneObject o) { return o.activeInHierarchy() || scene.isTemplate(o); };
+    if (!searched(piece)) return nullptr;
+    for (const CWaypointsHolder* path : contentsOf(piece).paths)
+        if (reached(path->object(), piece, [&](SceneObject o) { return o.activeSelf() && searched(o); })) return path;
+    return nullptr;
+}
+
+void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
+    if (!piece || !piece.activeInHierarchy()) return;
+    const engine::Scene& scene = *piece.scene();
+    for (Thing& thing : contentsOf(piece).things) {
+        const SceneObject object = thing.object;
+        if (!reached(object, piece, [](SceneObject o) { return o.activeInHierarchy(); })) continue;
+        const engine::Collider* collider = thing.collider;
         CourseFeature f;
-        if (object.tag() == "Jama" && collider && !collider->isTrigger) f.kind = CourseFeature::Kind::Obstacle;
-        else if (object.name() == "Fall" && collider) f.kind = CourseFeature::Kind::FallZone;
-        else if (object.behaviour<ItemBehaviour>()) f.kind = CourseFeature::Kind::Pickup;
+        if (collider && !collider->isTrigger && thing.obstacle) f.kind = CourseFeature::Kind::Obstacle;
+        else if (collider && thing.fall) f.kind = CourseFeature::Kind::FallZone;
+        else if (thing.item) f.kind = CourseFeature::Kind::Pickup;
         else continue;
 
-        const Box box = boxOf(object, collider);
+        if (!scene.poseUnchangedSince(object, thing.mark)) {
+            thing.mark = scene.poseMark();
+            thing.world = object.localToWorld();
+            if (!collider) thing.position = object.position();
+        }
+        const Box box = boxOf(thing.world, thing.position, collider);
         const Projection p = project(box.centre);
         const float across = spread(box, p.right);
         if (p.distance > kOffTheWay + across) continue;
@@ -131,13 +210,39 @@ void CourseLookahead::addThings(SceneObject piece, Vec3 carrier) {
         const float height = spread(box, engine::math::kUp);
         f.top = box.centre.y + height - carrier.y;
         f.bottom = box.centre.y - height - carrier.y;
-        if (const auto* body = object.behaviour<engine::RigidBody>())
-            f.approach = -glm::dot(body->velocity(), p.forward);
+        if (thing.body) f.approach = -glm::dot(thing.body->velocity(), p.forward);
         features_.push_back(f);
     }
 }
 
+std::vector<CourseLookahead::KnownPoint>& CourseLookahead::pointsOf(const CWaypointsHolder& path) {
+    for (PathPoints& p : paths_)
+        if (p.path == &path && p.holder == path.object()) return p.points;
+    PathPoints& p = paths_[nextPath_];
+    nextPath_ = (nextPath_ + 1) % paths_.size();
+    p.path = &path;
+    p.holder = path.object();
+    p.points.clear();
+    return p.points;
+}
+
+Vec3 CourseLookahead::positionOf(SceneObject object, KnownPoint& known) {
+    const engine::Scene& scene = *object.scene();
+    if (!(known.object == object) || !scene.poseUnchangedSince(object, known.mark)) {
+        known.object = object;
+        known.mark = scene.poseMark();
+        known.position = object.position();
+    }
+    return known.position;
+}
+
 void CourseLookahead::read(const GameController& gc) {
+    // Another game, perhaps of another scene: nothing gathered is its.
+    if (&gc != gatheredFor_) {
+        gatheredFor_ = &gc;
+        pieces_ = {};
+        paths_ = {};
+    }
     features_.clear();
     line_.clear();
     const CWaypointMover* mover = gc.player.behaviour<CWaypointMover>();
@@ -154,10 +259,12 @@ void CourseLookahead::read(const GameController& gc) {
     // A waypoint's message goes out once the carrier is within the
     // activation distance of it.
     auto follow = [&](const CWaypointsHolder& path, int from) {
+        std::vector<KnownPoint>& known = pointsOf(path);
+        known.resize(static_cast<std::size_t>(path.count()));
         for (int i = from; i < path.count(); ++i) {
             const CWaypoint* wp = path.at(i);
             if (!wp) continue;
-            Vec3 at = wp->position();
+            Vec3 at = positionOf(wp->object(), known[static_cast<std::size_t>(i)]);
             at.y = carrier.y;
             const float along = line_.back().along + glm::length(flat(at - line_.back().position));
             line_.push_back({at, along});
@@ -170,7 +277,7 @@ void CourseLookahead::read(const GameController& gc) {
     // The next piece's path takes over at its second waypoint; its first
     // counts as reached at the hand-over without sending anything.
     if (gc.nextParts)
-        if (const auto* next = gc.nextParts.behaviourInChildren<CWaypointsHolder>()) follow(*next, 1);
+        if (const auto* next = pathOf(gc.nextParts)) follow(*next, 1);
 
     for (SceneObject piece : {gc.oldParts, gc.currentParts, gc.nextParts}) addThings(piece, carrier);
     runnerLateral_ = gc.character ? project(gc.character.position()).lateral : 0.0f;

@@ -22,7 +22,7 @@ void CWaypointsHolder::gatherWaypoints() {
 void CWaypointsHolder::collectWaypoints(engine::SceneObject from, std::size_t& filled) {
     if (filled == waypoints.size() || !from.activeSelf()) return;
     for (engine::Behaviour* b : from.behaviours()) {
-        if (auto* waypoint = dynamic_cast<CWaypoint*>(b)) {
+        if (auto* waypoint = engine::behaviourCast<CWaypoint>(b)) {
             waypoints[filled++] = engine::Ref<CWaypoint>(waypoint);
             if (filled == waypoints.size()) return;
         }

@@ -16,11 +16,20 @@ struct Pose {
     bool operator==(const Pose&) const = default;
 };
 
+// A world pose worked out before, and when: most colliders sit still, and
+// composing theirs again at every step would give the same bits.
+struct KnownPose {
+    Scene::PoseMark mark;
+    Pose pose;
+};
+
 class ObjectPoses {
 public:
     explicit ObjectPoses(Scene& scene) : scene_(scene) {}
 
     Pose worldPose(SceneObject object) const;
+    // The same, composed again only when something above may have moved.
+    const Pose& worldPose(SceneObject object, KnownPose& known) const;
     void setWorldPose(SceneObject object, Vec3 position, Quat rotation, bool keepRotation);
     // Destroyed this frame, switched off or gone already.
     bool going(SceneObject object) const;
@@ -33,6 +42,14 @@ private:
 inline Pose ObjectPoses::worldPose(SceneObject object) const {
     const Scene::ComposedPose p = scene_.composedPose(object);
     return {p.position, p.rotation, p.scale};
+}
+
+inline const Pose& ObjectPoses::worldPose(SceneObject object, KnownPose& known) const {
+    if (!scene_.poseUnchangedSince(object, known.mark)) {
+        known.mark = scene_.poseMark();
+        known.pose = worldPose(object);
+    }
+    return known.pose;
 }
 
 }  // namespace engine

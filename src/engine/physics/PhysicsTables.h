@@ -36,6 +36,7 @@ struct ColliderEntry {
     bool follower = false;  // beside a body on the same object
     int body = -1;          // the body whose shape this is
     Pose lastPose;          // what the standalone object was last given
+    KnownPose known;        // its object's pose as last composed
     bool warned = false;
 };
 
@@ -46,6 +47,7 @@ struct BodyEntry {
     bool inWorld = false;
     int collider = -1;  // shape collider, -1 for none
     Pose lastPose;      // the object's pose when physics last placed or wrote it
+    KnownPose known;    // its object's pose as last composed
     // Settings as last handed to Bullet.
     float mass = 0.0f;
     bool useGravity = true;

@@ -10,7 +10,7 @@ void PoseSync::syncToBullet() {
     for (int i = 0; i < colliders.count(); ++i) {
         ColliderEntry& e = colliders[i];
         if (!e.collider) continue;
-        const Pose pose = poses.worldPose(e.object);
+        const Pose pose = poses.worldPose(e.object, e.known);
         const ShapeKey key = ShapeFactory::keyOf(*e.collider, pose.scale);
         if (!(key == e.key)) {
             membership.rebuildShape(i, key);
@@ -40,7 +40,7 @@ void PoseSync::syncToBullet() {
             membership.applyActivation(e);
         }
         if (!e.inWorld) continue;
-        const Pose pose = poses.worldPose(e.object);
+        const Pose pose = poses.worldPose(e.object, e.known);
         if (pose == e.lastPose) continue;
         e.lastPose = pose;
         const btTransform t = tables.bodyTransform(pose, e.collider);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace engine {
@@ -67,10 +68,15 @@ public:
     bool initialized() const { return initialized_; }
     bool isEnabled() const { return enabled_; }
 
+    // The type a behaviour was made as on BehaviourOf (see behaviourCast),
+    // null for one made on Behaviour itself.
+    const std::type_info* madeAs() const { return madeAs_; }
+
 protected:
     Behaviour() = default;
+    Behaviour(const std::type_info* madeAs, bool ticks) : madeAs_(madeAs), ticks_(ticks) {}
     // Copies are made only by clone(); the life-cycle state starts afresh.
-    Behaviour(const Behaviour&) {}
+    Behaviour(const Behaviour& other) : madeAs_(other.madeAs_), ticks_(other.ticks_) {}
     // Assignment takes the data only: object and life-cycle state stay.
     Behaviour& operator=(const Behaviour&) { return *this; }
 
@@ -93,6 +99,9 @@ private:
     friend class TemplateCopier;
     friend class CopyPool;
     SceneObject object_;
+    const std::type_info* madeAs_ = nullptr;
+    // False when its type keeps the empty tick: the frame loop passes it by.
+    bool ticks_ = true;
     bool born_ = false;           // data applied; may be enabled from now on
     bool enabled_ = false;        // onEnabled ran and onDisabled has not since
     bool initialized_ = false;    // initialize ran
@@ -100,10 +109,13 @@ private:
     std::uint64_t sequence_ = 0;  // creation order
 };
 
-// Gives a behaviour its copy for template cloning.
+// Gives a behaviour its copy for template cloning, and tells the scene its
+// type and whether it has a tick.
 template <class Derived>
 class BehaviourOf : public Behaviour {
 public:
+    BehaviourOf() : Behaviour(&typeid(Derived), ownTick()) {}
+
     std::unique_ptr<Behaviour> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
@@ -113,6 +125,8 @@ public:
     }
 
 private:
+    // Whether the type has a tick of its own rather than the empty one.
+    static constexpr bool ownTick() { return !std::is_same_v<decltype(&Derived::tick), void (Behaviour::*)()>; }
     // A type whose copy is its plain data, so that assigning the template's
     // data restarts a copy as cloning would, says so with
     // `static constexpr bool kReusableCopy = true;`.
@@ -122,5 +136,17 @@ private:
         else return false;
     }
 };
+
+// The behaviour as a T, or null. Finding a behaviour by type is done every
+// frame in many places, and a failed dynamic cast compares type names; a type
+// made on BehaviourOf<itself> is told by the one type record it was made as
+// instead (a type derived from it was made as it too, so it still counts as one).
+template <class T>
+T* behaviourCast(Behaviour* b) {
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (std::is_base_of_v<BehaviourOf<Plain>, Plain>)
+        return b && b->madeAs() == &typeid(Plain) ? static_cast<T*>(b) : nullptr;
+    else return dynamic_cast<T*>(b);
+}
 
 }  // namespace engine

@@ -52,6 +52,7 @@ SceneObject CopyPool::reuseKept(SceneObject source) {
     r.name += "(Clone)";
     r.localPosition = source.position();
     r.localRotation = source.rotation();
+    records_.poseWritten(root);
     restoreBehaviours(source.index(), root, false);
     restoreBehaviours(source.index(), root, true);
     scene_.lifeCycle_.refreshActive(root, true);
@@ -136,6 +137,7 @@ std::size_t CopyPool::subtreeSize(std::uint32_t index) const {
 }
 
 void CopyPool::renewHandles(std::uint32_t index) {
+    records_.structureChanged();
     Record& r = records_[index];
     ++r.generation;
     for (Behaviour* b : r.behaviours) b->object_ = scene_.handle(index);

@@ -3,6 +3,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace engine {
 
@@ -13,7 +14,11 @@ Behaviour& LifeCycle::attach(SceneObject object, std::unique_ptr<Behaviour> beha
     b->object_ = object;
     b->sequence_ = nextSequence_++;
     records_[object.index()].behaviours.push_back(b);
+    records_.structureChanged();
     behaviours_.push_back(std::move(behaviour));
+    // A type derived from one made on BehaviourOf may have a tick the base has not.
+    if (!b->ticks_ && b->madeAs_ && typeid(*b) != *b->madeAs_) b->ticks_ = true;
+    if (b->ticks_) ticking_.push_back(b);
     pendingStart_.push_back(b);
     return *b;
 }
@@ -64,9 +69,9 @@ void LifeCycle::startPending() {
 
 void LifeCycle::tickAll() {
     // Index loop: a tick may add behaviours, which first tick next frame.
-    const std::size_t count = behaviours_.size();
+    const std::size_t count = ticking_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i].get();
+        Behaviour* b = ticking_[i];
         if (b->enabled_ && b->initialized_ && !b->dead_) b->tick();
     }
 }
@@ -165,6 +170,7 @@ void LifeCycle::destroyPending() {
     if (behavioursRemoved_) {
         std::erase_if(awaitingInit_, [](const Behaviour* b) { return b->dead_; });
         std::erase_if(pendingStart_, [](const Behaviour* b) { return b->dead_; });
+        std::erase_if(ticking_, [](const Behaviour* b) { return b->dead_; });
         std::erase_if(behaviours_, [](const std::unique_ptr<Behaviour>& b) { return b->dead_; });
         behavioursRemoved_ = false;
     }

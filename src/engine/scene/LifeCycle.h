@@ -32,7 +32,10 @@ public:
     void destroy(SceneObject object);
     void destroyPending();
     // Every behaviour goes, objects still readable meanwhile.
-    void clear() { behaviours_.clear(); }
+    void clear() {
+        ticking_.clear();
+        behaviours_.clear();
+    }
 
     // Copies carry their data already: what they added to the pending list
     // since `count` is dropped again.
@@ -51,6 +54,9 @@ private:
     Scene& scene_;
     ObjectStorage& records_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;  // creation order
+    // Those of them with a tick of their own, in the same order: most
+    // behaviours have none, and the frame loop need not pass them every frame.
+    std::vector<Behaviour*> ticking_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<Behaviour*> awaitingInit_;
     std::vector<std::uint32_t> pendingDestroy_;

@@ -10,12 +10,14 @@ std::uint32_t ObjectStorage::allocate() {
     r.generation = generation;
     r.alive = true;
     ++live_;
+    structureChanged();
     return index;
 }
 
 void ObjectStorage::free(std::uint32_t index) {
     slots_.free(index);
     --live_;
+    structureChanged();
 }
 
 bool ObjectStorage::inTemplate(std::uint32_t index) const {

@@ -35,7 +35,8 @@ struct ObjectRecord {
     // A copy's top object: the object it was copied from, for reuse.
     std::uint32_t origin = kNoObject;
     std::uint32_t originGeneration = 0;
-    bool kept = false;  // a top object switched off and waiting for reuse
+    bool kept = false;              // a top object switched off and waiting for reuse
+    std::uint64_t poseWritten = 0;  // the storage's pose clock when the local pose was last written
 };
 
 class ObjectStorage {
@@ -56,9 +57,19 @@ public:
     bool inTemplate(std::uint32_t index) const;
     bool inTemplateOrKept(std::uint32_t index) const;
 
+    // Counts changes to what the records say about the tree: objects made or
+    // released, links to parents, names, tags, behaviour lists, handles.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
+    // Counts writes of local poses; each record keeps the count of its last.
+    std::uint64_t poseClock() const { return poseClock_; }
+    void poseWritten(std::uint32_t index) { slots_[index].poseWritten = ++poseClock_; }
+
 private:
     SlotTable<ObjectRecord, std::uint32_t> slots_;
     std::size_t live_ = 0;
+    std::uint64_t structureVersion_ = 0;
+    std::uint64_t poseClock_ = 0;
 };
 
 }  // namespace engine

@@ -48,6 +48,7 @@ void Scene::setParent(SceneObject object, SceneObject parent, bool keepWorldPose
     const Vec3 worldPosition = object.position();
     const Quat worldRotation = object.rotation();
     Record& r = records_[object.index()];
+    records_.structureChanged();
     if (r.parent != kNone) std::erase(records_[r.parent].children, object.index());
     r.parent = parent ? parent.index() : kNone;
     if (parent) records_[parent.index()].children.push_back(object.index());

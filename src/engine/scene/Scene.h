@@ -80,6 +80,11 @@ public:
     // Same, counting inactive objects too.
     SceneObject findIncludingInactive(std::string_view name) const;
     std::size_t objectCount() const { return records_.liveCount(); }
+    // Changes whenever an object is made or removed, moves in the tree, is
+    // renamed or retagged, is given a behaviour, or gets new handles (a kept
+    // copy put away or brought back); not when objects move in space or are
+    // switched on or off. What is read from the tree can be kept while it stays.
+    std::uint64_t structureVersion() const { return records_.structureVersion(); }
     std::vector<SceneObject> rootObjects() const;
 
     // Layer names: index by name (-1 when unknown) and name by index.
@@ -115,6 +120,17 @@ public:
         Vec3 scale{1.0f};
     };
     ComposedPose composedPose(SceneObject object) const;
+    // A moment, for asking later whether an object's world pose (composed as
+    // above, or by the object's own position and matrix) can have changed
+    // since: what is worked out from poses every frame can be kept between.
+    struct PoseMark {
+        std::uint64_t structure = ~std::uint64_t{0};  // matches no scene: a default mark is never current
+        std::uint64_t clock = 0;
+    };
+    PoseMark poseMark() const { return {records_.structureVersion(), records_.poseClock()}; }
+    // True when the tree is as it was at `mark` and no local pose of the
+    // object or of an object above it has been written since.
+    bool poseUnchangedSince(SceneObject object, PoseMark mark) const;
     // Destroyed during this frame; gone at its end.
     bool isDestroying(SceneObject object) const;
 
@@ -129,6 +145,8 @@ public:
     Behaviour& attach(SceneObject object, std::unique_ptr<Behaviour> behaviour);
     void setActive(SceneObject object, bool active);
     void setParent(SceneObject object, SceneObject parent, bool keepWorldPose);
+    void noteStructureChange() { records_.structureChanged(); }
+    void notePoseWritten(std::uint32_t index) { records_.poseWritten(index); }
 
 private:
     // The parts of a scene reach each other through it.
@@ -158,6 +176,13 @@ inline Scene::ComposedPose Scene::composedPose(SceneObject object) const {
     return p;
 }
 
+inline bool Scene::poseUnchangedSince(SceneObject object, PoseMark mark) const {
+    if (!object || mark.structure != records_.structureVersion()) return false;
+    for (std::uint32_t i = object.index(); i != kNone; i = records_[i].parent)
+        if (records_[i].poseWritten > mark.clock) return false;
+    return true;
+}
+
 inline bool Scene::isDestroying(SceneObject object) const { return object && records_[object.index()].pendingDestroy; }
 
 template <class T>
@@ -180,7 +205,7 @@ template <class T>
 T* SceneObject::behaviour() const {
     if (!alive()) return nullptr;
     for (Behaviour* b : behaviours())
-        if (auto* typed = dynamic_cast<T*>(b)) return typed;
+        if (auto* typed = behaviourCast<T>(b)) return typed;
     return nullptr;
 }
 
@@ -203,7 +228,7 @@ std::vector<T*> SceneObject::behavioursInChildren(bool includeInactive) const {
     std::function<void(SceneObject)> visit = [&](SceneObject o) {
         if (!includeInactive && !o.activeSelf()) return;
         for (Behaviour* b : o.behaviours())
-            if (auto* typed = dynamic_cast<T*>(b)) found.push_back(typed);
+            if (auto* typed = behaviourCast<T>(b)) found.push_back(typed);
         for (std::size_t i = 0; i < o.childCount(); ++i) visit(o.childAt(i));
     };
     if (alive()) visit(*this);

@@ -17,11 +17,15 @@ bool SceneObject::alive() const { return scene_ && scene_->isAlive(index_, gener
 
 const std::string& SceneObject::name() const { return alive() ? RECORD().name : kEmpty; }
 void SceneObject::setName(std::string name) const {
-    if (alive()) RECORD().name = std::move(name);
+    if (!alive()) return;
+    RECORD().name = std::move(name);
+    scene_->noteStructureChange();
 }
 const std::string& SceneObject::tag() const { return alive() ? RECORD().tag : kEmpty; }
 void SceneObject::setTag(std::string tag) const {
-    if (alive()) RECORD().tag = std::move(tag);
+    if (!alive()) return;
+    RECORD().tag = std::move(tag);
+    scene_->noteStructureChange();
 }
 int SceneObject::layer() const { return alive() ? RECORD().layer : 0; }
 void SceneObject::setLayer(int layer) const {
@@ -70,17 +74,23 @@ SceneObject SceneObject::findPath(std::string_view path) const {
 
 Vec3 SceneObject::localPosition() const { return alive() ? RECORD().localPosition : Vec3(0.0f); }
 void SceneObject::setLocalPosition(Vec3 position) const {
-    if (alive()) RECORD().localPosition = position;
+    if (!alive()) return;
+    RECORD().localPosition = position;
+    scene_->notePoseWritten(index_);
 }
 Quat SceneObject::localRotation() const { return alive() ? RECORD().localRotation : math::identity(); }
 void SceneObject::setLocalRotation(Quat rotation) const {
-    if (alive()) RECORD().localRotation = glm::normalize(rotation);
+    if (!alive()) return;
+    RECORD().localRotation = glm::normalize(rotation);
+    scene_->notePoseWritten(index_);
 }
 Vec3 SceneObject::localEulerAngles() const { return math::toEuler(localRotation()); }
 void SceneObject::setLocalEulerAngles(Vec3 degrees) const { setLocalRotation(math::fromEuler(degrees)); }
 Vec3 SceneObject::localScale() const { return alive() ? RECORD().localScale : Vec3(1.0f); }
 void SceneObject::setLocalScale(Vec3 scale) const {
-    if (alive()) RECORD().localScale = scale;
+    if (!alive()) return;
+    RECORD().localScale = scale;
+    scene_->notePoseWritten(index_);
 }
 
 glm::mat4 SceneObject::localToWorld() const {
@@ -103,6 +113,7 @@ void SceneObject::setPosition(Vec3 position) const {
     if (!alive()) return;
     const SceneObject p = parent();
     RECORD().localPosition = p ? Vec3(glm::inverse(p.localToWorld()) * glm::vec4(position, 1.0f)) : position;
+    scene_->notePoseWritten(index_);
 }
 
 Quat SceneObject::rotation() const {
@@ -115,6 +126,7 @@ void SceneObject::setRotation(Quat rotation) const {
     if (!alive()) return;
     const SceneObject p = parent();
     RECORD().localRotation = glm::normalize(p ? glm::inverse(p.rotation()) * rotation : rotation);
+    scene_->notePoseWritten(index_);
 }
 
 Vec3 SceneObject::eulerAngles() const { return math::toEuler(rotation()); }

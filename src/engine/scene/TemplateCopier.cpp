@@ -16,6 +16,7 @@ void TemplateCopier::copyRecordData(const ObjectRecord& from, ObjectRecord& to) 
     to.localPosition = from.localPosition;
     to.localRotation = from.localRotation;
     to.localScale = from.localScale;
+    // Only ever a record just made or given new handles: the tree changes too.
 }
 
 void TemplateCopier::copySubtree(std::uint32_t source, std::uint32_t parent, ObjectRemap& remap,
@@ -48,6 +49,7 @@ SceneObject TemplateCopier::freshCopy(SceneObject source) {
     r.name += "(Clone)";
     r.localPosition = worldPosition;
     r.localRotation = worldRotation;
+    records_.poseWritten(root.index());
     r.origin = source.index();
     r.originGeneration = source.generation();
     for (auto& [original, copy] : copies) {

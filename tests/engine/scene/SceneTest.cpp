@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,4 +177,155 @@ TEST_F(SceneTest, AMessageThatCreatesObjectsStillReachesEveryBehaviourOnTheObjec
     scene.sendNamedMessage(target, "ping");
     EXPECT_EQ(after.pings, 1);
     EXPECT_EQ(scene.objectCount(), 1001u);
+}
+
+namespace {
+// Without a tick of its own, and a type made from it that has one.
+struct Quiet : BehaviourOf<Quiet> {
+    std::string label = "q";
+};
+struct LoudQuiet : Quiet {
+    void tick() override { calls.push_back(label + ".tick"); }
+};
+}  // namespace
+
+TEST_F(SceneTest, ABehaviourIsFoundByItsTypeOrByATypeItIsMadeFrom) {
+    SceneObject holder = scene.createObject("Holder");
+    SceneObject child = scene.createObject("Child", holder);
+    Quiet& quiet = holder.addBehaviour<Quiet>();
+    LoudQuiet& loud = holder.addBehaviour<LoudQuiet>();
+    Recorder& recorder = holder.addBehaviour<Recorder>();
+    LoudQuiet& below = child.addBehaviour<LoudQuiet>();
+
+    struct Case {
+        const char* what;
+        Behaviour* found;
+        Behaviour* expected;
+    };
+    const Case cases[] = {
+        {"the first Quiet", holder.behaviour<Quiet>(), &quiet},
+        {"a LoudQuiet, not the plain Quiet before it", holder.behaviour<LoudQuiet>(), &loud},
+        {"the Recorder", holder.behaviour<Recorder>(), &recorder},
+        {"any behaviour: the first", holder.behaviour<Behaviour>(), &quiet},
+        {"a const Recorder", const_cast<Recorder*>(holder.behaviour<const Recorder>()), &recorder},
+        {"no Recorder on the child", child.behaviour<Recorder>(), nullptr},
+        {"the child's LoudQuiet counts as a Quiet", child.behaviour<Quiet>(), &below},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
+    EXPECT_EQ(holder.behavioursInChildren<Quiet>(), (std::vector<Quiet*>{&quiet, &loud, &below}));
+    EXPECT_EQ(holder.behavioursInChildren<LoudQuiet>(), (std::vector<LoudQuiet*>{&loud, &below}));
+}
+
+TEST_F(SceneTest, TicksReachEveryTypeWithATickInCreationOrderAcrossCreationAndDestruction) {
+    SceneObject first = scene.createObject("First");
+    first.addBehaviour<Recorder>().label = "a";
+    first.addBehaviour<Quiet>();
+    SceneObject second = scene.createObject("Second");
+    second.addBehaviour<LoudQuiet>().label = "loud";
+    second.addBehaviour<Recorder>().label = "b";
+    scene.startPending();
+    scene.tickAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.enabled", "b.enabled", "a.initialize", "b.initialize", "a.tick",
+                                               "loud.tick", "b.tick"}));
+
+    calls.clear();
+    scene.destroy(first);
+    scene.destroyPending();
+    SceneObject third = scene.createObject("Third");
+    third.addBehaviour<Recorder>().label = "c";
+    scene.startPending();
+    scene.tickAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.disabled", "a.destroyed", "c.enabled", "c.initialize", "loud.tick",
+                                               "b.tick", "c.tick"}));
+}
+
+TEST_F(SceneTest, TheTreeVersionChangesWithTheTreeButNotWithPosesOrSwitching) {
+    SceneObject a = scene.createObject("A");
+    SceneObject b = scene.createObject("B");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changesTree;
+    };
+    const Case cases[] = {
+        {"an object made", [&] { scene.createObject("C", a); }, true},
+        {"a rename", [&] { b.setName("B2"); }, true},
+        {"a new tag", [&] { b.setTag("Jama"); }, true},
+        {"a new parent", [&] { b.setParent(a); }, true},
+        {"a behaviour added", [&] { b.addBehaviour<Quiet>(); }, true},
+        {"a copy of a template", [&] { scene.instantiate(scene.createTemplate("T")); }, true},
+        {"an object removed",
+         [&] {
+             scene.destroy(scene.createObject("Gone"));
+             scene.destroyPending();
+         },
+         true},
+        {"a move",
+         [&] {
+             b.setLocalPosition({1.0f, 2.0f, 3.0f});
+             b.setRotation(math::fromEuler({0, 90, 0}));
+         },
+         false},
+        {"a switch off and on",
+         [&] {
+             b.setActive(false);
+             b.setActive(true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = scene.structureVersion();
+        c.change();
+        EXPECT_EQ(scene.structureVersion() != before, c.changesTree) << c.what;
+    }
+}
+
+TEST_F(SceneTest, APoseMarkTellsWhetherTheObjectOrOneAboveItWasMoved) {
+    SceneObject top = scene.createObject("Top");
+    SceneObject middle = scene.createObject("Middle", top);
+    SceneObject leaf = scene.createObject("Leaf", middle);
+    SceneObject beside = scene.createObject("Beside", top);
+    EXPECT_FALSE(scene.poseUnchangedSince(leaf, Scene::PoseMark{})) << "a default mark is never current";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool leafUnchanged;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"an object beside it moved",
+         [&] {
+             beside.setLocalPosition({1.0f, 0.0f, 0.0f});
+         },
+         true},
+        {"its own position",
+         [&] {
+             leaf.setLocalPosition({0.0f, 1.0f, 0.0f});
+         },
+         false},
+        {"its own world position",
+         [&] {
+             leaf.setPosition({0.0f, 2.0f, 0.0f});
+         },
+         false},
+        {"its own scale", [&] { leaf.setLocalScale(Vec3(2.0f)); }, false},
+        {"the top turned",
+         [&] {
+             top.setLocalRotation(math::fromEuler({0, 45, 0}));
+         },
+         false},
+        {"the middle turned in the world",
+         [&] {
+             middle.setRotation(math::fromEuler({0, 10, 0}));
+         },
+         false},
+        {"the middle turned about a point", [&] { middle.rotateAround(Vec3(0.0f), math::kUp, 5.0f); }, false},
+        {"moved to another parent", [&] { leaf.setParent(beside, false); }, false},
+        {"a parent switched off", [&] { middle.setActive(false); }, true},
+    };
+    for (const Case& c : cases) {
+        const Scene::PoseMark mark = scene.poseMark();
+        c.change();
+        EXPECT_EQ(scene.poseUnchangedSince(leaf, mark), c.leafUnchanged) << c.what;
+    }
 }
