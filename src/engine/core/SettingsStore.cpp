@@ -129,22 +129,14 @@ bool SettingsStore::readFile(SettingsValues& values, std::string& error) {
     switch (read.outcome) {
     case SettingsRead::Outcome::Missing: return true;
     case SettingsRead::Outcome::Unreadable:
-        error = "cannot read it: " + read.error;
-        if (!writingSuspended_) {
-            log::warn("settings: cannot read " + file_.string() + " (" + read.error +
-                      "); it is left as it is and nothing is saved until the next launch, "
-                      "the records of this session are kept in memory only");
-        }
-        writingSuspended_ = true;
-        failing_ = true;
-        return false;
     case SettingsRead::Outcome::Special:
-        // Moving a FIFO or a device aside is not ours to do, and writing the
-        // save over it would be worse: this run keeps its records in memory.
-        error = read.error;
+        // Neither is ours to move aside: an unreadable file may hold records we
+        // cannot see, and a FIFO or a device is not a save at all. Writing over
+        // either would be worse; this run keeps its records in memory.
+        error = read.outcome == SettingsRead::Outcome::Unreadable ? "cannot read it: " + read.error : read.error;
         if (!writingSuspended_) {
-            log::warn("settings: " + file_.string() + ": " + read.error +
-                      "; it is left in place and nothing is saved until the next launch, "
+            log::warn("settings: " + file_.string() + ": " + error +
+                      "; it is left as it is and nothing is saved until the next launch, "
                       "the records of this session are kept in memory only");
         }
         writingSuspended_ = true;
