@@ -116,7 +116,9 @@ protected:
             controllers.push_back("anim/" + entry.path().filename().string());
             for (const json& bone : controller.value("bones", json::array())) addPath(bone.get<std::string>());
         }
-        for (const auto& [name, definition] : readJson(root / "audio/sounds.json")["effects"].items()) {
+        // Kept whole: a range-for over a part of a temporary outlives the temporary.
+        const json sounds = readJson(root / "audio/sounds.json");
+        for (const auto& [name, definition] : sounds["effects"].items()) {
             (void)definition;
             if (clips.size() < 2) clips.push_back(name);
         }
