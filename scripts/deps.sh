@@ -10,7 +10,7 @@ packages=(
   libglfw3-dev libepoxy-dev libstb-dev fonts-dejavu-core
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2 xvfb xauth
   libopenal-dev libopenal1
-  clang-format clang-tidy
+  clang-format clang-tidy python3
 )
 
 missing=()
