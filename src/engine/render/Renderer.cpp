@@ -79,11 +79,11 @@ void Renderer::drawFrame(Scene& scene, int width, int height) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     if (profiler_) profiler_->beginFrame();
 
-    // Gathered even when hidden: its shadow queries bring the physics
-    // world's poses up to date, and a hidden frame must leave the game where
-    // a shown one would.
-    scene_.prepare(scene);
+    // The interface first: under an opaque layer the 3D view is not even
+    // gathered (its shadow queries only read the physics world, so skipping
+    // them leaves the game as it is).
     interface_.prepare(scene, width, height);
+    if (!interface_.coversScreen()) scene_.prepare(scene);
     if (interface_.coversScreen()) {
         // An opaque layer over the whole screen: nothing under it shows.
         if (profiler_) profiler_->section("full-screen layers");

@@ -177,7 +177,7 @@ void SceneRenderer::gather(Scene& scene) {
     });
     std::stable_sort(cameras_.begin(), cameras_.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    if (cameras_.empty()) return;
+    if (cameras_.empty() || !shadowsOn_) return;
     for (const Item& item : items_)
         if (item.renderer->castShadow) findShadow(scene, item);
 }
@@ -338,7 +338,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     for (const Item* item : opaque_) addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance);
     const std::size_t opaqueRuns = runs_.size();
     for (const Shadow& s : shadows_) {
-        if (!shadowsOn_ || !camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
+        if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
         addRun(MeshShape::Plane, false, true, 0, s.instance);
         ++stats_.shadows;
     }
