@@ -1,7 +1,8 @@
 #include "engine/scene/TypeRegistry.h"
 
+#include "engine/core/Text.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace engine {
@@ -11,11 +12,8 @@ namespace detail {
 namespace {
 std::string numberText(double v) {
     if (v == std::floor(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-    // The limits are those of float fields, shown as such; the browser's
-    // library has float to_chars only.
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v));
-    return std::string(buffer, result.ptr);
+    // The limits are those of float fields, shown as such.
+    return toText(static_cast<float>(v));
 }
 }  // namespace
 

@@ -166,7 +166,8 @@ int runInPage(const RunSetup& setup) {
     const ProductIdentity& product = session.product();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_SAMPLES, 4);
+    // The renderer smooths its edges itself: a multisampled canvas would pay twice.
+    glfwWindowHint(GLFW_SAMPLES, 0);
     double cssWidth = product.screen.width, cssHeight = product.screen.height;
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
     game->window.handle =
