@@ -8,6 +8,8 @@
 #   scripts/bench-report.sh [BUILD] [--docs]
 #
 # The windowed figures need a display; without one they run under xvfb-run.
+# At the end the game's window stands beside a peer game's in one sitting
+# (scripts/side-by-side.sh); SIDE_BY_SIDE=0 leaves that out.
 # jq (the table) and gnuplot (the plot) are installed here when missing: only
 # this report needs them.
 set -euo pipefail
@@ -17,7 +19,7 @@ docs=0
 for arg in "$@"; do
   case "$arg" in
     --docs) docs=1 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) build="$arg" ;;
   esac
 done
@@ -157,4 +159,9 @@ EOF
     cp "$out/frame-cost.png" "$root/docs/perf/frame-cost.png"
     echo "copied to docs/perf/frame-cost.png"
   fi
+fi
+
+if [ "${SIDE_BY_SIDE:-1}" != 0 ]; then
+  echo
+  bash "$root/scripts/side-by-side.sh" "$build"
 fi
