@@ -25,12 +25,9 @@ void ActionFeedback::tick() {
     // The cue stands while the request does: it goes when the request runs
     // out unused, or when a new run starts with none.
     if (shownTurn_ != turnDirection::none && game->turnDir != shownTurn_) hideCue();
-    // Start-up clears the run: the word must not greet the next one, and a
-    // run given up while paused left the music to start-up's own volume.
-    if (game->scene == GameScene::INITIALIZE || game->scene == GameScene::TITLE) {
-        if (gameOver) gameOver.setActive(false);
-        ducked_ = false;
-    }
+    // Start-up clears the run: the word must not greet the next one.
+    if ((game->scene == GameScene::INITIALIZE || game->scene == GameScene::TITLE) && gameOver)
+        gameOver.setActive(false);
     watchTilt();
 }
 
@@ -81,6 +78,8 @@ engine::SceneObject ActionFeedback::cueObject() const {
 
 void ActionFeedback::pauseChanged(bool paused) {
     engine::audio::playEffect(paused ? pauseSound : resumeSound);
+    // A run given up while paused never resumes: start-up sets the volume
+    // anew, and the next pause ducks from there.
     if (paused) {
         volumeBeforePause_ = engine::AudioService::instance().musicVolume();
         engine::audio::setMusicVolume(volumeBeforePause_ * pausedMusicShare);
