@@ -11,6 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "path/CWaypointMover.h"
 #include "path/GameCameraController.h"
+#include "ui/ActionFeedback.h"
 #include "ui/GUIManager.h"
 
 void GameController::Jump() {
@@ -47,8 +48,11 @@ void GameController::Sliding() {
 
 void GameController::turn(turnDirection dir) {
     if (scene != GameScene::GAME) return;
+    // A swipe reports each of its moves; the request is answered once, when it is new.
+    const bool fresh = turnDir != dir;
     turnTime = TURN_WINDOW;
     turnDir = dir;
+    if (ActionFeedback* f = feedback(); f && fresh) f->turnRequested(dir);
 }
 
 void GameController::CheckCorner(turnDirection dir) {
@@ -93,9 +97,13 @@ void GameController::Fall(bool lostlife) {
     if (scene < GameScene::GAME || scene > GameScene::FALL3) return;
     if (CWaypointMover* m = mover()) m->enable = false;
     workF = KNOCK_BACK_TIME;
+    ActionFeedback* f = feedback();
+    if (f) f->fell();
     if (lostlife) {
         playSound(Sound::Damage);
         if (gm) gm->lostLife();
+        // The fade (or the result) follows the knock-back: the word shows through it.
+        if (f && livesLeft() < 1) f->showGameOver();
     } else {
         fireTrigger("Continue");
     }

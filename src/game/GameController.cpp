@@ -17,6 +17,7 @@
 #include "path/CWaypointMover.h"
 #include "path/CWaypointsHolder.h"
 #include "path/GameCameraController.h"
+#include "ui/ActionFeedback.h"
 #include "ui/FadeMaskController.h"
 #include "ui/GUIManager.h"
 #include "ui/InterfaceState.h"
@@ -170,6 +171,7 @@ CWaypointMover* GameController::mover() const { return player.behaviour<CWaypoin
 CharaController* GameController::chara() const { return character.behaviour<CharaController>(); }
 engine::Animator* GameController::animator() const { return character.behaviour<engine::Animator>(); }
 engine::RigidBody* GameController::body() const { return character.behaviour<engine::RigidBody>(); }
+ActionFeedback* GameController::feedback() const { return object().behaviour<ActionFeedback>(); }
 
 bool GameController::boostOn() const {
     const auto* toggle = boostModeObj.behaviour<engine::ToggleButton>();

@@ -24,6 +24,7 @@ class Camera;
 class RigidBody;
 }  // namespace engine
 
+class ActionFeedback;
 class CharaController;
 class CWaypointMover;
 class EventHandler;
@@ -303,6 +304,8 @@ private:
     CharaController* chara() const;
     engine::Animator* animator() const;
     engine::RigidBody* body() const;
+    // The sounds and cues that answer the player's actions, on this object.
+    ActionFeedback* feedback() const;
     bool boostOn() const;
     int livesLeft() const;
     bool isTimedMode() const;

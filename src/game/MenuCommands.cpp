@@ -13,6 +13,7 @@
 #include "engine/ui/Tweens.h"
 #include "engine/ui/Widgets.h"
 #include "path/CWaypointMover.h"
+#include "ui/ActionFeedback.h"
 #include "ui/GUIManager.h"
 
 #include <string_view>
@@ -63,7 +64,11 @@ void GameController::tapStartButton(engine::SceneObject gmode) {
 
 void GameController::tapPauseButton(engine::SceneObject obj) {
     const auto* toggle = obj.behaviour<engine::ToggleButton>();
+    const bool wasPaused = isPause;
     isPause = toggle && toggle->getValue();
+    // Start-up clears the flag but not the switch: the title's reset of the
+    // switch is no pause of the player's.
+    if (ActionFeedback* f = feedback(); f && isPause != wasPaused) f->pauseChanged(isPause);
     engine::time::setScale(isPause ? 0.0f : 1.0f);
     engine::tweenAlpha(pauseObj, 0.1f, isPause ? 1.0f : 0.0f);
     pauseMenu.setActive(isPause);
@@ -102,6 +107,8 @@ void GameController::ChangeBoostMode() {
     if (auto* label = boostModeObj.behaviourInChildren<engine::TextLabel>(true))
         label->text = on ? "boost on" : "boost off";
     applyDamping();
+    // The opening demo turns boost off itself; only a player's press is answered.
+    if (ActionFeedback* f = feedback(); f && scene != GameScene::STARTDEMO2) f->boostChanged(on);
 }
 
 void GameController::tapExit(engine::SceneObject btn) {

@@ -15,6 +15,7 @@
 #include "engine/ui/Tweens.h"
 #include "engine/ui/Widgets.h"
 #include "path/CWaypointMover.h"
+#include "ui/ActionFeedback.h"
 #include "ui/GUIManager.h"
 #include "ui/StartGoalDraw.h"
 
@@ -157,6 +158,7 @@ void GameController::tickHitWall1() {
         engine::audio::stopMusic();
         playSound(Sound::GameOver);
         fireTrigger("GameOver");
+        if (ActionFeedback* f = feedback()) f->showGameOver();
         workF = KNOCK_BACK_TIME;
         task = 0;
         scene = GameScene::HITWALL2;

@@ -2,6 +2,7 @@
 
 #include "game/GameController.h"
 #include "path/GameCameraController.h"
+#include "ui/ActionFeedback.h"
 #include "ui/FadeMaskController.h"
 #include "ui/GUIManager.h"
 #include "ui/NaviAreaController.h"
@@ -119,6 +120,26 @@ void focus(const GameController& game, json& out) {
     out = focused ? json(focused.name()) : json(nullptr);
 }
 
+// The turn cue names the arrow that answers a standing request (null once it
+// has run out and the arrow fades); the alpha is what is left on screen.
+void feedback(const ActionFeedback* answers, json& turnCue, json& gameOver) {
+    if (!answers) return;
+    const turnDirection dir = answers->cueDirection();
+    turnCue["direction"] =
+        dir == turnDirection::none ? json(nullptr) : json(engine::EnumNames<turnDirection>::name(dir));
+    const engine::SceneObject left = answers->turnLeft;
+    const engine::SceneObject right = answers->turnRight;
+    const float leftAlpha = left && left.activeInHierarchy() ? left.alpha() : 0.0f;
+    const float rightAlpha = right && right.activeInHierarchy() ? right.alpha() : 0.0f;
+    turnCue["alpha"] = number(leftAlpha > rightAlpha ? leftAlpha : rightAlpha);
+    const engine::SceneObject arrow = answers->cueObject();
+    turnCue["scale"] = arrow ? evenScale(arrow) : json(nullptr);
+    const bool shown = answers->gameOverShown();
+    gameOver["shown"] = shown;
+    gameOver["text"] = text(answers->gameOver);
+    gameOver["alpha"] = number(shown ? answers->gameOver.alpha() : 0.0f);
+}
+
 }  // namespace
 
 void contributeInterfaceState(const GameController& game, json& ui) {
@@ -130,4 +151,5 @@ void contributeInterfaceState(const GameController& game, json& ui) {
     navi(game, ui["navi"]);
     camera(game.gcc.get(), ui["camera"]);
     focus(game, ui["focus"]);
+    feedback(game.object().behaviour<ActionFeedback>(), ui["turnCue"], ui["gameOver"]);
 }

@@ -1,5 +1,6 @@
 #include "GameRegistration.h"
 
+#include "ui/ActionFeedback.h"
 #include "ui/AutoRotate.h"
 #include "ui/FadeMaskController.h"
 #include "ui/GUIManager.h"
@@ -40,6 +41,18 @@ void registerInterfaceTypes() {
         .field("startAlpha", &FadeMaskController::startAlpha, engine::ranges::kFraction)
         .internalReference(&FadeMaskController::mask);
     registry.add<StartGoalDraw>("StartGoalDraw");
+    registry.add<ActionFeedback>("ActionFeedback")
+        .field("turnSound", &ActionFeedback::turnSound)
+        .field("pauseSound", &ActionFeedback::pauseSound)
+        .field("resumeSound", &ActionFeedback::resumeSound)
+        .field("boostOnSound", &ActionFeedback::boostOnSound)
+        .field("boostOffSound", &ActionFeedback::boostOffSound)
+        .field("tiltSound", &ActionFeedback::tiltSound)
+        .field("fallSound", &ActionFeedback::fallSound)
+        .field("pausedMusicShare", &ActionFeedback::pausedMusicShare, engine::ranges::kFraction)
+        .field("turnLeft", &ActionFeedback::turnLeft)
+        .field("turnRight", &ActionFeedback::turnRight)
+        .field("gameOver", &ActionFeedback::gameOver);
     registry.add<NaviController>("NaviController");
     registry.add<NaviAreaController>("NaviAreaController");
     registry.add<AutoRotate>("AutoRotate").field("rotateValue", &AutoRotate::rotateValue, engine::ranges::kDegrees);

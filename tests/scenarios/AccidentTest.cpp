@@ -108,6 +108,13 @@ TEST(Accident, LastLifeInATimedStageEndsAtTheTitleWithTheRecordsUntouched) {
     EXPECT_EQ(run.game(fading)["task"], 1);
     const long title = sceneFrame(run, "TITLE", static_cast<std::size_t>(fading));
     ASSERT_GT(title, fading);
+    // The word comes with the game-over sound and stays over the knock-back
+    // and the fade, until start-up clears the run.
+    for (long f = firstAccident(run); f < over; ++f) ASSERT_EQ(run.ui(f)["gameOver"]["shown"], false) << f;
+    for (long f = over; f < title - 1; ++f) ASSERT_EQ(run.ui(f)["gameOver"]["shown"], true) << f;
+    EXPECT_EQ(run.ui(over)["gameOver"]["text"], "game over");
+    EXPECT_EQ(run.ui(over + 30)["gameOver"]["alpha"], 1.0);
+    EXPECT_EQ(run.ui(title)["gameOver"]["shown"], false);
     // The fade-out takes a second of real time: the mask is opaque 60 frames
     // after the call, no earlier; the mask sees it the frame after, the
     // controller the frame after that, and the start-up takes one more.
@@ -193,6 +200,39 @@ TEST(Accident, AFallPutsTheRunnerBackOnTheFloorAndOnTheGround) {
         ASSERT_EQ(run.game(f)["scene"], "GAME") << f;
         ASSERT_EQ(run.game(f)["ground"], true) << f;
     }
+}
+
+TEST(Accident, AFallHasItsOwnStingAndTheLastOneShowsGameOverThroughTheFade) {
+    // The self-playing mode misses jumps often enough here to lose every life in gaps.
+    const std::string saveDir = freshSaveDir();
+    std::ofstream(std::filesystem::path(saveDir) / "settings.json") << savedSettings(1);
+    const HeadlessRun run = runHeadless("", {"--autoplay", "--mode", "easy", "--mistakes", "0.5", "--save-dir", saveDir,
+                                             "--seed", "8", "--frames", "1700"});
+    ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+    std::vector<long> falls;
+    for (long f = firstAccident(run); f >= 0; f = firstAccident(run, f + 1)) {
+        ASSERT_EQ(run.game(f)["scene"], "FALL1") << f;
+        falls.push_back(f);
+    }
+    ASSERT_EQ(falls.size(), 3u);
+    for (long f : falls) EXPECT_EQ(sounds(run.frames[f]), (std::vector<std::string>{"fall", "damage"})) << f;
+    const long last = falls.back();
+    ASSERT_EQ(run.game(last)["life"], 0);
+    for (long f = 0; f < last; ++f) ASSERT_EQ(run.ui(f)["gameOver"]["shown"], false) << f;
+
+    // The fade begins when the knock-back ends, as it always did (a fall into
+    // a gap is reported in the physics step, so the frame of the fall counts
+    // the first frame of the knock-back); the word is up from the fall on,
+    // over the knock-back and the fade.
+    float knockBack = 3.0f;
+    const long fading = sceneFrame(run, "FALL2");
+    EXPECT_EQ(fading, last + countDown(knockBack, 0.0f) - 1);
+    EXPECT_EQ(run.ui(fading)["fade"]["alpha"], 0.0);
+    EXPECT_GT(run.ui(fading + 1)["fade"]["alpha"].get<double>(), 0.0) << "a tween counts from the next frame";
+    const long start = sceneFrame(run, "INITIALIZE", static_cast<std::size_t>(fading));
+    ASSERT_GT(start, fading);
+    for (long f = last; f < start; ++f) ASSERT_EQ(run.ui(f)["gameOver"]["shown"], true) << f;
+    EXPECT_EQ(run.ui(start + 1)["gameOver"]["shown"], false);
 }
 
 TEST(Accident, PauseHoldsTheRunAndTheKnockBack) {

@@ -87,7 +87,9 @@ TEST_F(AudioTest, BackendReceivesTheDefinitionsOfKnownNamesOnly) {
 TEST_F(AudioTest, GameSoundsAreAllDefined) {
     const SoundBank& bank = AudioService::instance().bank();
     for (const char* name : {"jump1", "jump2", "demo", "start", "damage", "gameover", "coin", "bigcoin", "impact",
-                             "goal", "cheer", "revive1", "revive2", "select", "spare", "fanfare"})
+                             "goal", "cheer", "revive1", "revive2", "select", "spare", "fanfare",
+                             // beside the slots: the answers to the player's actions
+                             "turn", "pause", "resume", "boostOn", "boostOff", "tilt", "fall"})
         EXPECT_NE(bank.effect(name), nullptr) << name;
     for (const char* name : {"Title", "game"}) {
         const MusicPiece* piece = bank.music(name);

@@ -55,7 +55,7 @@ SoundEffect steadyTone(Waveform waveform, float frequency) {
 TEST(SynthTest, GameClipsAreAudibleLastTheirLengthAndNeverClip) {
     AudioService::instance().reset();
     const SoundBank& bank = AudioService::instance().bank();
-    ASSERT_EQ(bank.effects().size(), 16u);
+    ASSERT_EQ(bank.effects().size(), 23u) << "the sixteen slots' clips and seven answers to actions";
     for (const SoundEffect& effect : bank.effects()) {
         SCOPED_TRACE(effect.name);
         const std::vector<std::int16_t> pcm = Synth::renderEffect(effect);
