@@ -145,15 +145,16 @@ function createServer(folder) {
     const modifiedSince = Date.parse(request.headers['if-modified-since'] || '');
     const unchanged = noneMatch !== undefined ? matchesTag(noneMatch, etag)
       : !Number.isNaN(modifiedSince) && Math.floor(stat.mtimeMs / 1000) * 1000 <= modifiedSince;
-    if (unchanged) {
-      response.writeHead(304, headers);
-      response.end();
-      return;
-    }
+    // Set one by one rather than through writeHead, so that they can be read back.
+    const reply = (status, body) => {
+      for (const [name, value] of Object.entries(headers)) response.setHeader(name, value);
+      response.writeHead(status);
+      response.end(body);
+    };
+    if (unchanged) return reply(304);
     const send = (body) => {
       headers['Content-Length'] = body.length;
-      response.writeHead(200, headers);
-      response.end(request.method === 'HEAD' ? undefined : body);
+      reply(200, request.method === 'HEAD' ? undefined : body);
     };
     if (!encoder) return send(entry.data);
     encoded(entry, encoder).then((body) => {

@@ -11,8 +11,6 @@
 const CACHE = 'swiperun-' + BUILD;
 const PREFIX = 'swiperun-';
 const PAGE = 'index.html';
-// How long a reload waits for the next build's worker to take over.
-const HANDOVER_MS = 5000;
 
 function urlOf(name) {
   return new URL(name, self.registration.scope).href;
@@ -61,31 +59,30 @@ self.addEventListener('message', (event) => {
 });
 
 // A reload of the only window is the moment a waiting build can take over
-// without two builds meeting in one page: the old page is going anyway.
+// without two builds meeting in one page: the old page is going anyway. The
+// next worker cannot become active while this one is still answering the
+// reload, so the answer is a blank page in the sky's colour that reloads
+// once the next worker has claimed it (or after a while in any case). Tried
+// once: a build that does not take over is not asked again and again.
+const HANDOVER_PAGE = '<!doctype html><meta charset="utf-8"><title>Swipe Runner</title>' +
+  '<body style="margin:0;background:#cfe6ff"><script>' +
+  'navigator.serviceWorker.addEventListener("controllerchange", function () { location.reload(); });' +
+  'setTimeout(function () { location.reload(); }, 3000);</script>';
+let handedOver = false;
+
 async function handOver() {
   const next = self.registration.waiting;
-  if (!next) return false;
+  if (!next || handedOver) return null;
   const windows = await self.clients.matchAll({ type: 'window' });
-  if (windows.length > 1) return false;
-  await new Promise((done) => {
-    const timer = setTimeout(done, HANDOVER_MS);
-    next.addEventListener('statechange', () => {
-      if (next.state === 'activated' || next.state === 'redundant') {
-        clearTimeout(timer);
-        done();
-      }
-    });
-    next.postMessage('take-over');
-  });
-  return next.state === 'activated';
+  if (windows.length > 1) return null;
+  handedOver = true;
+  next.postMessage('take-over');
+  return new Response(HANDOVER_PAGE, { headers: { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' } });
 }
 
 async function answer(request, name) {
-  if (request.mode === 'navigate' && await handOver()) {
-    // This worker's cache is gone now; the new build's page is in the next one's.
-    const page = await caches.match(urlOf(PAGE));
-    return page || fetch(request);
-  }
+  const handover = request.mode === 'navigate' ? await handOver() : null;
+  if (handover) return handover;
   // Looked up without opening: opening would bring back a cache that a newer
   // build's worker has just removed.
   const kept = await caches.match(urlOf(name), { cacheName: CACHE });
