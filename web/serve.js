@@ -167,19 +167,23 @@ function createServer(folder) {
     });
   }
 
-  // The build's own files are compressed before the first visit asks.
+  // The build's own files are compressed before the first visit asks, as a
+  // host keeps them compressed; `warmed` settles once they are.
+  const warming = [];
   for (const name of fs.readdirSync(root)) {
     const file = path.join(root, name);
     try {
       const stat = fs.statSync(file);
       if (!stat.isFile() || !compressible.has(path.extname(file))) continue;
       const entry = load(file, stat);
-      for (const encoder of encoders) encoded(entry, encoder).catch(() => {});
+      for (const encoder of encoders) warming.push(encoded(entry, encoder).catch(() => {}));
     } catch (e) {
       // Asked for, it is answered or refused then.
     }
   }
-  return http.createServer(answer);
+  const server = http.createServer(answer);
+  server.warmed = Promise.all(warming);
+  return server;
 }
 
 module.exports = { createServer, resolve, acceptedEncoding };

@@ -52,6 +52,7 @@ async function serve(folder) {
       asked: request.headers['accept-encoding'] || '',
     }));
   });
+  await server.warmed;
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { server, log, url: `http://127.0.0.1:${server.address().port}/` };
 }
