@@ -61,13 +61,14 @@ self.addEventListener('message', (event) => {
 // A reload of the only window is the moment a waiting build can take over
 // without two builds meeting in one page: the old page is going anyway. The
 // next worker cannot become active while this one is still answering the
-// reload, so the answer is a blank page in the sky's colour that reloads
-// once the next worker has claimed it (or after a while in any case). Tried
+// reload, so the answer is a blank page in the sky's colour that reloads as
+// soon as no build waits any more (or after a while in any case). Tried
 // once: a build that does not take over is not asked again and again.
 const HANDOVER_PAGE = '<!doctype html><meta charset="utf-8"><title>Swipe Runner</title>' +
   '<body style="margin:0;background:#cfe6ff"><script>' +
-  'navigator.serviceWorker.addEventListener("controllerchange", function () { location.reload(); });' +
-  'setTimeout(function () { location.reload(); }, 3000);</script>';
+  'function check() { navigator.serviceWorker.getRegistration().then(function (r) {' +
+  ' if (!r || !r.waiting) location.reload(); else setTimeout(check, 100); }, function () { location.reload(); }); }' +
+  'check(); setTimeout(function () { location.reload(); }, 10000);</script>';
 let handedOver = false;
 
 async function handOver() {
