@@ -1,9 +1,10 @@
-// Draws the page's app icons in the game's colours: the title's yellow
-// swipe arrow, outlined in black as the game outlines its text, over the
-// night blue of its panels and an orange lane. Nothing is downloaded.
+// Draws the page's app icons in the game's colours: two of its yellow swipe
+// arrows, one over the other, outlined in black as the game outlines its
+// text, above an orange lane on the night blue of its panels. Nothing is
+// downloaded.
 //   node web/icons.js <out folder>   writes icon-192.png and icon-512.png
-// Both are full-bleed squares whose drawing stays inside the middle 80 %,
-// so a launcher may cut them to any mask shape.
+// Both are full-bleed squares whose drawing stays inside the middle circle
+// of 80 % of their width, so a launcher may cut them to any mask shape.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -30,16 +31,19 @@ function chevron(x, y, tipY) {
     const t = Math.max(0, Math.min(1, (px * vx + py * vy) / (vx * vx + vy * vy)));
     return Math.hypot(px - vx * t, py - vy * t);
   };
-  return Math.min(d(0.5, tipY, 0.27, tipY + 0.23), d(0.5, tipY, 0.73, tipY + 0.23)) - 0.075;
+  return Math.min(d(0.5, tipY, 0.3, tipY + 0.2), d(0.5, tipY, 0.7, tipY + 0.2)) - 0.06;
 }
 
+// Painted back to front: the lane, then the lower chevron, then the upper
+// one over it, each with its black outline.
 function colourAt(x, y) {
-  const lane = box(x, y, 0.5, 0.74, 0.3, 0.045);
-  const arrows = Math.min(chevron(x, y, 0.22), chevron(x, y, 0.42));
-  if (arrows < 0) return colours.arrow;
-  if (arrows < 0.035) return colours.outline;
-  if (lane < 0) return colours.lane;
-  return colours.panel;
+  let colour = box(x, y, 0.5, 0.76, 0.24, 0.04) < 0 ? colours.lane : colours.panel;
+  for (const tipY of [0.43, 0.2]) {
+    const d = chevron(x, y, tipY);
+    if (d < 0) colour = colours.arrow;
+    else if (d < 0.03) colour = colours.outline;
+  }
+  return colour;
 }
 
 // Four by four samples a pixel keep the edges smooth.
