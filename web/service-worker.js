@@ -1,7 +1,7 @@
 // The page's service worker: keeps one build's files, so the second visit
 // and a visit without a connection start from the cache. The build writes
 // two lines above this text (web/stamp-build.js):
-//   const BUILD = '<hash of every file>';
+//   const BUILD = '<hash of every file and of this text>';
 //   const FILES = [{ name, sha256 }, ...];
 // A new build is a new worker with a cache of its own, filled and checked
 // file by file against the hashes before it takes over, so a page never

@@ -26,9 +26,11 @@ function stamp(buildDir, workerSource) {
   fs.writeFileSync(pagePath, page.replace(mark, `/*files*/${JSON.stringify(sizes)}/*files*/`));
 
   const files = kept.map((name) => ({ name, sha256: sha256(read(name)) }));
-  const build = sha256(files.map((f) => `${f.name} ${f.sha256}\n`).join('')).slice(0, 16);
-  const worker = `const BUILD = '${build}';\nconst FILES = ${JSON.stringify(files, null, 1)};\n` +
-    fs.readFileSync(workerSource, 'utf8');
+  // The worker's own text counts too: a changed worker is a new build with
+  // a cache of its own, never a second writer of the running one's.
+  const workerText = fs.readFileSync(workerSource, 'utf8');
+  const build = sha256(files.map((f) => `${f.name} ${f.sha256}\n`).join('') + workerText).slice(0, 16);
+  const worker = `const BUILD = '${build}';\nconst FILES = ${JSON.stringify(files, null, 1)};\n` + workerText;
   fs.writeFileSync(path.join(buildDir, 'sw.js'), worker);
   return { build, files };
 }
