@@ -169,10 +169,11 @@ serve: web
 	node web/serve.js $(WEB_BUILD) $(WEB_PORT)
 
 # Debian's Chromium plays the page through playwright-core; without
-# /usr/bin/chromium the test is skipped and says so.
+# /usr/bin/chromium the test is skipped and says so. One test file at a
+# time: each drives a software-rendering Chromium of its own.
 test-web:
 	@if [ ! -x /usr/bin/chromium ]; then \
 	  echo "test-web: skipped: /usr/bin/chromium is not installed (apt-get install chromium)"; exit 0; fi; \
 	$(MAKE) --no-print-directory web && \
 	{ [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund); } && \
-	SWIPERUN_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/web/
+	SWIPERUN_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test --test-concurrency=1 tests/web/

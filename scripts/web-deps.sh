@@ -12,7 +12,7 @@ sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 
-packages=(emscripten nodejs dpkg-dev nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core)
+packages=(emscripten nodejs dpkg-dev nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core fonttools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

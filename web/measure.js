@@ -1,6 +1,8 @@
 // Measures the browser build against its targets and prints the figures:
-// the page's download, the first frame after loading and the frame rate of
-// a self-playing run, in Debian's headless Chromium at 540 x 960. Headless
+// the page's download (as it is, and compressed as make serve sends it),
+// the first frame after loading on a throttled 4G link (9 Mbit/s down,
+// 85 ms round trips) with an empty cache, and the frame rate of a
+// self-playing run, in Debian's headless Chromium at 540 x 960. Headless
 // Chromium's own display refresh runs below 60 Hz here, so the time each
 // frame keeps the page busy is given too.
 //   node web/measure.js [build folder]
@@ -13,19 +15,28 @@ const { chromium } = require('./node_modules/playwright-core');
 
 const buildDir = path.resolve(process.argv[2] || path.join(__dirname, '../build-web'));
 const files = ['index.html', 'index.js', 'index.wasm', 'index.data'];
+const fourG = { offline: false, latency: 85, downloadThroughput: (9e6 / 8), uploadThroughput: (9e6 / 8) };
 
 function megabytes(bytes) { return (bytes / 1048576).toFixed(2) + ' MB'; }
 
 async function main() {
-  let total = 0, compressed = 0;
+  let total = 0, gzip = 0, brotli = 0;
   for (const name of files) {
     const data = fs.readFileSync(path.join(buildDir, name));
-    total += data.length;
-    compressed += zlib.gzipSync(data, { level: 9 }).length;
+    const sizes = {
+      plain: data.length,
+      gzip: zlib.gzipSync(data, { level: 9 }).length,
+      brotli: zlib.brotliCompressSync(data, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length,
+    };
+    total += sizes.plain;
+    gzip += sizes.gzip;
+    brotli += sizes.brotli;
+    console.log(`  ${name.padEnd(11)} ${megabytes(sizes.plain)}, ${megabytes(sizes.gzip)} gzip, ${megabytes(sizes.brotli)} brotli`);
   }
-  console.log(`download: ${megabytes(total)} (${megabytes(compressed)} gzip-compressed); target 8 MB`);
-
+  console.log(`download: ${megabytes(total)} (${megabytes(gzip)} gzip-compressed, ${megabytes(brotli)} brotli); ` +
+    'target 1 MB compressed');
   const server = createServer(buildDir);
+  await server.warmed;
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
@@ -35,14 +46,22 @@ async function main() {
   try {
     const context = await browser.newContext({ viewport: { width: 540, height: 960 }, hasTouch: true, isMobile: true });
     const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    if (!process.env.SWIPERUN_NO_THROTTLE) await cdp.send('Network.emulateNetworkConditions', fourG);
+    let sent = 0;
+    cdp.on('Network.loadingFinished', (e) => { sent += e.encodedDataLength; });
     await page.goto(url + '?autoplay&seed=3');
     await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 30000 });
     const timing = await page.evaluate(() => {
       const nav = performance.getEntriesByType('navigation')[0];
-      return { firstFrame: Module.firstFrameAt, loaded: nav.loadEventEnd };
+      return { firstFrame: Module.firstFrameAt, loaded: nav.loadEventEnd, downloaded: window.swiperunLoading ? swiperunLoading.downloadedAt : NaN };
     });
-    console.log(`first frame: ${(timing.firstFrame / 1000).toFixed(2)} s after navigation, ` +
-      `${((timing.firstFrame - timing.loaded) / 1000).toFixed(2)} s after the load event; target 2 s`);
+    console.log(`first frame on 4G: ${(timing.firstFrame / 1000).toFixed(2)} s after navigation, ` +
+      `${((timing.firstFrame - timing.loaded) / 1000).toFixed(2)} s after the load event; target 4 s`);
+    console.log(`sent over the wire before the first frame: ${megabytes(sent)}, all of it in ` +
+      `${(timing.downloaded / 1000).toFixed(2)} s`);
+    await cdp.send('Network.emulateNetworkConditions', { ...fourG, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 
     // The pilot taps the title away and plays; measured once it runs.
     await page.waitForTimeout(8000);
