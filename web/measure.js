@@ -2,7 +2,8 @@
 // the page's download (as it is, and compressed as make serve sends it),
 // the first frame after loading on a throttled 4G link (9 Mbit/s down,
 // 85 ms round trips) with an empty cache, and the frame rate of a
-// self-playing run, in Debian's headless Chromium at 540 x 960. Headless
+// self-playing run, in Debian's headless Chromium at 540 x 960 and on an
+// emulated phone (390 x 844 at pixel ratio 3). Headless
 // Chromium's own display refresh runs below 60 Hz here, so the time each
 // frame keeps the page busy is given too.
 //   node web/measure.js [build folder]
@@ -63,32 +64,54 @@ async function main() {
       `${(timing.downloaded / 1000).toFixed(2)} s`);
     await cdp.send('Network.emulateNetworkConditions', { ...fourG, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 
-    // The pilot taps the title away and plays; measured once it runs.
-    await page.waitForTimeout(8000);
-    const rate = await page.evaluate(async () => {
-      // The time each of the game's frames keeps the page busy.
-      let busy = 0, started = 0;
-      Module.preMainLoop = () => { started = performance.now(); };
-      Module.postMainLoop = () => { busy += performance.now() - started; };
-      const frames0 = Module._swiperun_frames();
-      const t0 = performance.now();
-      let ticks = 0;
-      await new Promise((resolve) => {
-        function tick() { ++ticks; if (performance.now() - t0 < 5000) requestAnimationFrame(tick); else resolve(); }
-        requestAnimationFrame(tick);
-      });
-      const seconds = (performance.now() - t0) / 1000;
-      const frames = Module._swiperun_frames() - frames0;
-      return { game: frames / seconds, display: ticks / seconds, busy: busy / frames };
+    await reportRate('540 x 960', page);
+
+    // A phone: 390 x 844 CSS pixels at pixel ratio 3, the page's canvas
+    // 1170 x 2532 device pixels; the 3D view's resolution adapts to it.
+    const phone = await browser.newContext({
+      viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
     });
-    console.log(`frame rate: ${rate.game.toFixed(1)} frames per second of the game ` +
-      `(the page's display refresh: ${rate.display.toFixed(1)}); target 60`);
-    console.log(`frame cost: ${rate.busy.toFixed(2)} ms of the page's time a frame ` +
-      `(room for ${(1000 / rate.busy).toFixed(0)} frames per second)`);
+    const phonePage = await phone.newPage();
+    await phonePage.goto(url + '?autoplay&seed=3');
+    await phonePage.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 30000 });
+    await reportRate('390 x 844 at pixel ratio 3', phonePage);
   } finally {
     await browser.close();
     server.close();
   }
+}
+
+// The game's frame rate in a self-playing run, once the pilot has tapped
+// the title away and the quality has had time to settle; the time each
+// frame keeps the page busy; and how many frames came 50 ms or more after
+// the one before, where the game's frame time is capped and play slows.
+async function reportRate(label, page) {
+  await page.waitForTimeout(8000);
+  const rate = await page.evaluate(async () => {
+    let busy = 0, started = 0;
+    Module.preMainLoop = () => { started = performance.now(); };
+    Module.postMainLoop = () => { busy += performance.now() - started; };
+    const frames0 = Module._swiperun_frames();
+    const t0 = performance.now();
+    let ticks = 0, capped = 0, last = t0;
+    await new Promise((resolve) => {
+      function tick(now) {
+        ++ticks;
+        if (now - last >= 50) ++capped;
+        last = now;
+        if (now - t0 < 5000) requestAnimationFrame(tick); else resolve();
+      }
+      requestAnimationFrame(tick);
+    });
+    const seconds = (performance.now() - t0) / 1000;
+    const frames = Module._swiperun_frames() - frames0;
+    return { game: frames / seconds, display: ticks / seconds, busy: busy / frames, capped, ticks };
+  });
+  console.log(`${label}: frame rate ${rate.game.toFixed(1)} frames per second of the game ` +
+    `(the page's display refresh: ${rate.display.toFixed(1)}); target 60`);
+  console.log(`${label}: frame cost ${rate.busy.toFixed(2)} ms of the page's time a frame ` +
+    `(room for ${(1000 / rate.busy).toFixed(0)} frames per second); ` +
+    `${rate.capped} of ${rate.ticks} frames at the 50 ms cap`);
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });
