@@ -102,7 +102,7 @@ public:
         return found;
     }
 
-    // Background pixels within `radius` pixels of (cx, cy).
+    // Background pixels within `radius` pixels of `centre`.
     int holesAround(Vec2 centre, float radius) const {
         int holes = 0;
         const int r = static_cast<int>(std::ceil(radius));
@@ -252,14 +252,16 @@ TEST_F(RunnerFigureTest, RunPoseIsOneClosedShapeAtEveryJoint) {
 }
 
 TEST_F(RunnerFigureTest, SlidePoseStaysUnderTheBar) {
-    // The slide bar's underside (the bar at 1.15 m, 0.25 m thick).
-    constexpr float kBarUnderside = 1.025f;
+    // The underside of the slide piece's bar, a box on the piece's floor.
+    const SceneObject bar = data::prefab(scene, "pieces/Sliding").child("Bar");
+    ASSERT_TRUE(bar);
+    const float underside = bar.localPosition().y - bar.localScale().y / 2.0f;
     enter("Start", "Run");
     advanceTo(0.6f);
     enter("Sliding", "Sliding");
     for (float time = 0.2f; time <= 1.3f; time += 0.25f) {
         advanceTo(time);
-        EXPECT_LT(topOfFigure(), kBarUnderside) << "at " << time << " s of the slide";
+        EXPECT_LT(topOfFigure(), underside) << "at " << time << " s of the slide";
     }
 }
 
