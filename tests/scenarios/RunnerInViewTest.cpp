@@ -50,6 +50,21 @@ bool isBar(Pixel p) {
     return orange || dark;
 }
 
+void centreIsRunner(const Picture& p, int frame) {
+    EXPECT_TRUE(isRunner(p.centre())) << "frame " << frame << ": " << p.centre();
+}
+
+struct FrameRange {
+    int first, last, step;
+};
+
+std::vector<int> framesFrom(const std::vector<FrameRange>& ranges) {
+    std::vector<int> frames;
+    for (const FrameRange& r : ranges)
+        for (int f = r.first; f <= r.last; f += r.step) frames.push_back(f);
+    return frames;
+}
+
 struct ViewCase {
     const char* name;
     int unlock;
@@ -65,7 +80,15 @@ const std::vector<ViewCase> kCases = {
      0,
      {"--autoplay", "--mode", "tutorial", "--seed", "7"},
      {2109, 2111, 2113, 2115, 2117, 2119, 2123, 2127},
-     [](const Picture& p, int frame) { EXPECT_TRUE(isRunner(p.centre())) << "frame " << frame << ": " << p.centre(); }},
+     centreIsRunner},
+    // At boost speed through a row of eight coins (one every 7 or 8 frames from
+    // frame 1004 on, so sparkles overlap) and a ten-coin pickup at frame 1340:
+    // every other frame while sparkles are up, every frame of the big one.
+    {"BoostedPickupsLeaveTheRunnerInSight",
+     1,
+     {"--autoplay", "--mode", "easy", "--boost", "--seed", "7"},
+     framesFrom({{1004, 1078, 2}, {1340, 1361, 1}}),
+     centreIsRunner},
     // The first slide: the runner passes under the bar at about frame 3145 and
     // the low camera four metres behind it some 24 frames later.
     {"LowCameraStaysClearOfTheBar",
@@ -86,7 +109,7 @@ const std::vector<ViewCase> kCases = {
      1,
      {"--autoplay", "--mode", "easy", "--mistakes", "0.3", "--seed", "2"},
      {1700, 1730, 1800, 1840},
-     [](const Picture& p, int frame) { EXPECT_TRUE(isRunner(p.centre())) << "frame " << frame << ": " << p.centre(); }},
+     centreIsRunner},
 };
 
 class RunnerInViewTest : public ::testing::TestWithParam<ViewCase> {};

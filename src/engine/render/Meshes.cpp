@@ -287,6 +287,8 @@ MeshData buildMesh(MeshShape shape) {
                b.vertex({0.5f, 0.5f, 0}, {0, 0, -1}, {1, 1}), b.vertex({-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 1}));
         break;
     case MeshShape::Torus: torus(b, 0.375f, 0.125f, 28, 10); break;
+    // A quarter of a sphere's triangles: a figure has a score of joints and ends.
+    case MeshShape::Ball: sphere(b, 0.5f, 0.0f, 12, 6); break;
     case MeshShape::Coin:
         // A disc standing on its edge, facing along z, so it spins well about y.
         cylinder(b, 0.5f, 0.12f, 28);

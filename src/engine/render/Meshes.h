@@ -31,6 +31,6 @@ struct MeshData {
 
 MeshData buildMesh(MeshShape shape);
 
-constexpr int kMeshShapeCount = static_cast<int>(MeshShape::Quad) + 1;
+constexpr int kMeshShapeCount = static_cast<int>(MeshShape::Ball) + 1;
 
 }  // namespace engine::render

@@ -147,7 +147,8 @@ void registerRenderTypes() {
                              {"heart", MeshShape::Heart},
                              {"coin", MeshShape::Coin},
                              {"arrow", MeshShape::Arrow},
-                             {"quad", MeshShape::Quad}});
+                             {"quad", MeshShape::Quad},
+                             {"ball", MeshShape::Ball}});
     TypeRegistry& types = TypeRegistry::instance();
     types.add<Camera>("Camera")
         .field("fieldOfView", &Camera::fieldOfView, range(1, 179))

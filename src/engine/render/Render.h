@@ -64,7 +64,8 @@ public:
 enum class TexturePattern { None, Stripes, Checker, Gradient };
 
 // The shapes the renderer builds itself; scene data name them in lower case.
-enum class MeshShape { Box, Sphere, Cylinder, Capsule, Plane, Torus, Heart, Coin, Arrow, Quad };
+// A ball is a coarse sphere for small parts, such as a figure's joints.
+enum class MeshShape { Box, Sphere, Cylinder, Capsule, Plane, Torus, Heart, Coin, Arrow, Quad, Ball };
 
 struct Material {
     static constexpr std::string_view kMainColor = "_Color";

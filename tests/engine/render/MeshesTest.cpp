@@ -10,8 +10,8 @@ using namespace engine::render;
 namespace {
 
 const char* nameOf(MeshShape shape) {
-    static const char* names[] = {"box",   "sphere", "cylinder", "capsule", "plane",
-                                  "torus", "heart",  "coin",     "arrow",   "quad"};
+    static const char* names[] = {"box",   "sphere", "cylinder", "capsule", "plane", "torus",
+                                  "heart", "coin",   "arrow",    "quad",    "ball"};
     return names[static_cast<int>(shape)];
 }
 
@@ -42,7 +42,7 @@ TEST(MeshesTest, EveryTriangleFacesAlongItsNormals) {
 // points away (the torus and the flat shapes aside, which have no inside).
 TEST(MeshesTest, ClosedShapesFaceOutward) {
     for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Capsule, MeshShape::Coin,
-                            MeshShape::Heart}) {
+                            MeshShape::Heart, MeshShape::Ball}) {
         const MeshData mesh = buildMesh(shape);
         for (const MeshVertex& v : mesh.vertices) EXPECT_GE(glm::dot(v.position, v.normal), -1e-4f) << nameOf(shape);
     }
@@ -59,7 +59,7 @@ TEST(MeshesTest, ShapesFitTheirDocumentedSizes) {
         {MeshShape::Plane, {1, 0, 1}},        {MeshShape::Quad, {1, 1, 0}},
         {MeshShape::Torus, {1, 0.25f, 1}},    {MeshShape::Coin, {1, 1, 0.12f}},
         {MeshShape::Heart, {1, 0.9f, 0.25f}},  // a heart is a little wider than tall
-        {MeshShape::Arrow, {0.8f, 0.1f, 1}},
+        {MeshShape::Arrow, {0.8f, 0.1f, 1}},  {MeshShape::Ball, {1, 1, 1}},
     };
     for (const Case& c : cases) {
         const MeshData mesh = buildMesh(c.shape);
