@@ -161,7 +161,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs
 .PHONY: web serve test-web
 
 web:
-	@WEB_DEPS=$(abspath $(WEB_BUILD))/deps bash scripts/web-deps.sh
+	@WEB_DEPS=$(abspath $(WEB_BUILD))/deps JOBS=$(JOBS) bash scripts/web-deps.sh
 	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
