@@ -52,13 +52,16 @@ struct Reduced {
 
 Reduced reduce(double x) {
     if (std::fabs(x) >= kDirectReduction) x = std::fmod(x, 2.0 * kPi);
-    const double n = std::nearbyint(x * kTwoOverPi);
+    // Rounded to the nearest whole number by adding and taking away 1.5 * 2^52:
+    // plain arithmetic, where a call to nearbyint would cost more than the rest.
+    constexpr double kRound = 6755399441055744.0;
+    const double n = (x * kTwoOverPi + kRound) - kRound;
     const auto count = static_cast<std::int64_t>(n);
     return {(x - n * kHalfPiHigh) - n * kHalfPiLow, static_cast<int>(count & 3)};
 }
 
-// atan t for |t| <= tan(pi/8): its series to t^45, the next term below 1e-19.
-constexpr int kAtanTerms = 22;
+// atan t for |t| <= tan(pi/16): its series to t^27, the next term below 1e-20.
+constexpr int kAtanTerms = 13;
 struct AtanCoefficients {
     double c[kAtanTerms + 1];  // c[k] = (-1)^k / (2k + 1)
 };
@@ -83,8 +86,13 @@ double atanOf(double t) {
     if (inverted) t = 1.0 / t;
     double result = 0.0;
     constexpr double kTanEighthPi = 0.41421356237309504880;
-    if (t > kTanEighthPi) result = kQuarterPi + atanSeries((t - 1.0) / (t + 1.0));
-    else result = atanSeries(t);
+    if (t > kTanEighthPi) {
+        t = (t - 1.0) / (t + 1.0);
+        result = kQuarterPi;
+    }
+    // Halves the angle (atan t = 2 atan(t / (1 + sqrt(1 + t^2)))): the series
+    // then needs half the terms.
+    result += 2.0 * atanSeries(t / (1.0 + std::sqrt(1.0 + t * t)));
     if (inverted) result = kHalfPi - result;
     return negative ? -result : result;
 }
