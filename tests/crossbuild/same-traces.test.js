@@ -28,8 +28,9 @@ const everyStageOpen = {
 
 // Every mode, each with mistakes enough to lose lives (a timed stage to its
 // last life and back to the title, an endless one on to its result), at both
-// speeds; the tutorial and a stage played to their goals, so the saves hold
-// an unlock and records; and scripts that use every kind of input.
+// speeds and one at a slow device's frame time; the tutorial and a stage
+// played to their goals, so the saves hold an unlock and records; and scripts
+// that use every kind of input.
 const autoplay = (mode, extra) => ['--autoplay', '--mode', mode, ...extra];
 const runs = [
   { name: 'tutorial', save: fresh, frames: 4000, args: autoplay('tutorial', ['--mistakes', '0.3']) },
@@ -38,6 +39,7 @@ const runs = [
   { name: 'hard', save: everyStageOpen, frames: 6000, args: autoplay('hard', ['--mistakes', '0.3']) },
   { name: 'infinite', save: everyStageOpen, frames: 5000, args: autoplay('infinite', ['--mistakes', '0.2']) },
   { name: 'infinite2 boost', save: everyStageOpen, frames: 5000, args: autoplay('infinite2', ['--mistakes', '0.2', '--boost']) },
+  { name: 'hard at 30 frames a second', save: everyStageOpen, frames: 3000, args: ['--dt', '0.0333333', ...autoplay('hard', ['--mistakes', '0.3'])] },
   { name: 'tutorial to its end', save: fresh, frames: 7400, args: autoplay('tutorial', []) },
   { name: 'easy boost to the goal', save: everyStageOpen, frames: 4700, args: autoplay('easy', ['--boost']) },
   { name: 'every script command', save: fresh, args: ['--script', path.join(root, 'tests/fuzz/seeds/script/all-commands.script')] },
