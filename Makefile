@@ -51,6 +51,7 @@ run: deps $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-crossbuild
 	@$(MAKE) --no-print-directory test-web
 
 $(ASAN_BUILD)/CMakeCache.txt:
@@ -158,11 +159,15 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web serve test-web
+.PHONY: web web-setup serve test-web test-crossbuild
 
-web:
-	@WEB_DEPS=$(abspath $(WEB_BUILD))/deps bash scripts/web-deps.sh
+# Bullet for the browser and the configured build folder, shared by the page
+# and the headless runner under node.
+web-setup:
+	@WEB_DEPS=$(abspath $(WEB_BUILD))/deps JOBS=$(JOBS) bash scripts/web-deps.sh
 	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+
+web: web-setup
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve: web
@@ -177,3 +182,12 @@ test-web:
 	$(MAKE) --no-print-directory web && \
 	{ [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund); } && \
 	SWIPERUN_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test --test-concurrency=1 tests/web/
+
+# The browser build's headless runner (on the page's own objects, run by node)
+# and the desktop program play the runs of tests/crossbuild/; their traces and
+# saves must be the same to the last byte.
+test-crossbuild: deps $(BUILD)/CMakeCache.txt web-setup
+	cmake --build $(BUILD) -j $(JOBS) --target swiperun
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target swiperun_node
+	SWIPERUN_DESKTOP=$(abspath $(BUILD))/swiperun SWIPERUN_NODE=$(abspath $(WEB_BUILD))/swiperun_node.js \
+	  node --test tests/crossbuild/

@@ -26,7 +26,13 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 library="$deps/lib/libbullet-web.a"
-if [ -f "$library" ]; then exit 0; fi
+# Bullet's float results must be the desktop's to the last bit, or a run
+# recorded in one build plays differently in the other: no fused multiply-adds
+# (clang contracts within expressions by default; GCC has no FMA to contract to
+# on the desktop's baseline x86-64). A library built with other flags is rebuilt.
+flags="-O2 -DNDEBUG -ffp-contract=off"
+stamp="$deps/lib/libbullet-web.flags"
+if [ -f "$library" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$flags" ]; then exit 0; fi
 
 # Bullet's sources come from the same Debian mirror the machine already uses.
 if ! ls "$deps"/bullet-*/src/LinearMath >/dev/null 2>&1; then
@@ -51,15 +57,17 @@ src="$(ls -d "$deps"/bullet-*/src | head -1)"
 # One object per source file, built in parallel; only the three parts the
 # game uses.
 objects="$deps/obj"
+[ "$(cat "$stamp" 2>/dev/null)" = "$flags" ] || rm -rf "$objects" "$library"
 mkdir -p "$objects" "$deps/lib"
 find "$src/LinearMath" "$src/BulletCollision" "$src/BulletDynamics" -name '*.cpp' > "$deps/bullet-sources.txt"
-export src objects
-xargs -P "$(nproc)" -I{} sh -c '
+export src objects flags
+xargs -P "${JOBS:-$(nproc)}" -I{} sh -c '
   f="{}"; o="$objects/$(echo "${f#$src/}" | tr / _).o"
-  [ -f "$o" ] || em++ -O2 -DNDEBUG -I"$src" -c "$f" -o "$o"
+  [ -f "$o" ] || em++ $flags -I"$src" -c "$f" -o "$o"
 ' < "$deps/bullet-sources.txt"
 emar rcs "$library.tmp" "$objects"/*.o
 mv "$library.tmp" "$library"
+echo "$flags" > "$stamp"
 # The headers stay beside their sources, under one name whatever the version.
 ln -sfn "$src" "$deps/bullet-include"
 echo "Bullet for the browser: $library"
