@@ -31,6 +31,7 @@ std::array<int, 3> GameController::dailyRecords(DailyDate date) {
 
 // Games sharing the save keep each other's best of the day, and the later day.
 void GameController::keepDailyRecords() {
+    dailyDate = dailyToday();
     engine::settings::keepBest({kDailyKeys[0], kDailyKeys[1], kDailyKeys[2]});
     engine::settings::keepBest({kDailyDateKey});
 }

@@ -38,10 +38,13 @@ public:
     [[noreturn]] void fail(const std::string& expected) const {
         throw engine::DataError(file_, "line " + std::to_string(number_ + (number_ == 0 ? 1 : 0)), expected);
     }
+    // Only empty lines are left; `number_` then names the first one that is not.
     bool atEnd() {
         std::string rest;
-        while (std::getline(in_, rest))
+        while (std::getline(in_, rest)) {
+            ++number_;
             if (!rest.empty()) return false;
+        }
         return true;
     }
 
@@ -83,7 +86,12 @@ std::optional<GhostSample> GhostTrack::at(float time) const {
     }
     const GhostSample& a = samples[lo];
     const GhostSample& b = samples[hi];
-    if (lo == hi || b.time <= a.time) return a;
+    if (time >= b.time) {
+        GhostSample s = b;
+        s.time = time;
+        return s;
+    }
+    if (time <= a.time || b.time <= a.time) return a;
     const float f = (time - a.time) / (b.time - a.time);
     GhostSample s = a;
     s.time = time;
