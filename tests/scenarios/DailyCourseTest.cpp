@@ -99,6 +99,8 @@ TEST(DailyCourseScenarioTest, TheDaysBestRunRacesTheNextAsAGhost) {
 
     // The title shows the day's first place; the next run brings the ghost,
     // which the same pilot and seed keep right beside the runner.
+    const long title = run.findState("scene", "TITLE", 13000);
+    ASSERT_GT(title, 0);
     long shown = 0;
     long firstShown = -1;
     for (std::size_t f = 0; f < run.frames.size(); ++f) {
@@ -114,9 +116,14 @@ TEST(DailyCourseScenarioTest, TheDaysBestRunRacesTheNextAsAGhost) {
     }
     ASSERT_GT(firstShown, 0);
     EXPECT_GT(shown, 100);
+    // A picture only: the run beside the ghost is the run without one, frame by frame.
+    const long first = run.findState("scene", "GAME");
+    const long second = run.findState("scene", "GAME", static_cast<std::size_t>(title));
+    ASSERT_GT(second, first);
+    for (long k = 0; second + k < static_cast<long>(run.frames.size()); ++k)
+        for (const char* key : {"player", "character", "coins", "distance", "time", "life", "pieces"})
+            ASSERT_EQ(run.game(first + k)[key], run.game(second + k)[key]) << key << " " << k << " frames in";
     EXPECT_EQ(run.game(firstShown)["daily"]["ghost"]["score"], best);
-    const long title = run.findState("scene", "TITLE", 13000);
-    ASSERT_GT(title, 0);
     EXPECT_EQ(run.ui(title + 2)["daily"][0]["records"][0], "[ffff00]1st[-]:" + std::to_string(best));
     EXPECT_EQ(run.ui(title + 2)["daily"][0]["locked"], false);
 }
