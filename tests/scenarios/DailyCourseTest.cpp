@@ -149,3 +149,23 @@ TEST(DailyCourseScenarioTest, ADayThatDoesNotExistIsRefused) {
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.errorOutput.find("--date"), std::string::npos) << bad.errorOutput;
 }
+
+TEST(DailyCourseScenarioTest, TheEntryOpensWithEasy) {
+    struct Case {
+        const char* save;
+        bool open;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {R"({"DataVersion": 1, "Unlock": 1})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open ? "level 1" : "first launch");
+        const std::string dir = freshSaveDir();
+        if (c.save) std::ofstream(fs::path(dir) / "settings.json") << c.save;
+        const HeadlessRun run = runHeadless("40 click DailyWindow\n", {"--save-dir", dir, "--frames", "60"});
+        ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+        EXPECT_EQ(run.ui(39)["daily"][0]["locked"], !c.open);
+        EXPECT_EQ(run.game(59)["mode"], c.open ? "DAILY" : "NONE");
+    }
+}
