@@ -29,11 +29,11 @@ std::array<int, 3> GameController::dailyRecords(DailyDate date) {
     return row;
 }
 
-// Games sharing the save keep each other's best of the day, and the later day.
+// Games sharing the save keep each other's best of the same day; a later
+// day's records replace an earlier day's.
 void GameController::keepDailyRecords() {
     dailyDate = dailyToday();
-    engine::settings::keepBest({kDailyKeys[0], kDailyKeys[1], kDailyKeys[2]});
-    engine::settings::keepBest({kDailyDateKey});
+    engine::settings::keepBestOfScope({kDailyKeys[0], kDailyKeys[1], kDailyKeys[2]}, kDailyDateKey);
 }
 
 int GameController::placeDailyScore(int newScore) {

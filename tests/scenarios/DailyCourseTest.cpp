@@ -72,19 +72,31 @@ TEST(DailyCourseScenarioTest, OneDayOneCourseWhateverTheSeed) {
 }
 
 TEST(DailyCourseScenarioTest, TheDaysBestRunRacesTheNextAsAGhost) {
-    const std::string dir = savedFolder();
+    // The day before left its three records and its ghost: a new day replaces both.
+    const std::string dir = freshSaveDir();
+    nlohmann::json before = nlohmann::json::parse(kSave);
+    nlohmann::json yesterday = before;
+    yesterday["DailyDate"] = 20261223;
+    yesterday["Daily1"] = 99999;
+    yesterday["Daily2"] = 88888;
+    yesterday["Daily3"] = 77777;
+    std::ofstream(fs::path(dir) / "settings.json") << yesterday.dump();
+    fs::create_directories(fs::path(dir) / "replays");
+    std::ofstream(fs::path(dir) / "replays" / "daily-ghost.txt")
+        << "swiperun ghost 1\ndate 2026-12-23\nscore 99999\nsamples 2\n0.000 0.00 0.00 0.00 0.0 r\n"
+           "500.000 0.00 0.00 0.00 0.0 r\n";
     // A whole daily run (about 210 s), its result, and the next run's start.
     const HeadlessRun run = play(dir, "daily", "2026-12-24", "5", 16000);
     ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
 
     const nlohmann::json saved = savedRecords(dir);
-    const nlohmann::json before = nlohmann::json::parse(kSave);
     for (const auto& [key, value] : before.items()) EXPECT_EQ(saved[key], value) << key;
     EXPECT_EQ(saved["DailyDate"], 20261224);
     ASSERT_TRUE(saved["Daily1"].is_number_integer());
     const int best = saved["Daily1"].get<int>();
     EXPECT_GT(best, 4000);
     EXPECT_EQ(saved["Daily2"], 0);
+    EXPECT_EQ(saved["Daily3"], 0);
     EXPECT_EQ(saved.size(), before.size() + 4);
 
     const fs::path ghost = fs::path(dir) / "replays" / "daily-ghost.txt";
@@ -95,6 +107,10 @@ TEST(DailyCourseScenarioTest, TheDaysBestRunRacesTheNextAsAGhost) {
     std::getline(in, date);
     EXPECT_EQ(magic, "swiperun ghost 1");
     EXPECT_EQ(date, "date 2026-12-24");
+    // Yesterday's ghost never ran on today's course.
+    const long result = run.findState("scene", "RESULT");
+    ASSERT_GT(result, 0);
+    for (long f = 0; f < result; ++f) ASSERT_FALSE(run.game(f)["daily"]["ghost"]["shown"].get<bool>()) << f;
     EXPECT_LT(fs::file_size(ghost), 300000u);
 
     // The title shows the day's first place; the next run brings the ghost,
