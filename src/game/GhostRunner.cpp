@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <system_error>
 
 namespace {
@@ -60,7 +61,12 @@ std::optional<GhostTrack> GhostRunner::load(const std::filesystem::path& file, D
 }
 
 void GhostRunner::beginRun(DailyDate date) {
-    best_ = load(ghostFile(), date);
+    const std::filesystem::path file = ghostFile();
+    // What a game killed while writing its ghost left, as beside the save.
+    std::error_code ec;
+    if (!file.empty() && std::filesystem::is_directory(file.parent_path(), ec))
+        engine::removeStrayTemporaryFiles(file, std::chrono::minutes(1));
+    best_ = load(file, date);
     recording_ = GhostTrack{};
     recording_.date = date;
 }

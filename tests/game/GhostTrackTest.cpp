@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -212,8 +213,16 @@ TEST(GhostTrackTest, TheBestRunIsKeptBesideTheSave) {
     // Written through a temporary file of its own, none of which is left.
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
         EXPECT_EQ(entry.path().filename(), "daily-ghost.txt");
+    // Debris of a game killed while writing goes once it is a minute old.
+    const fs::path stale = file.parent_path() / "daily-ghost.txt.tmp-abc123";
+    const fs::path fresh = file.parent_path() / "daily-ghost.txt.tmp-def456";
+    write(stale, "swiperun gh");
+    write(fresh, "swiperun gh");
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(5));
     GhostRunner next;
     next.beginRun(kDay);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
     ASSERT_TRUE(next.best());
     EXPECT_EQ(next.best()->score, 7368);
     next.beginRun(DailyDate{2026, 12, 25});
