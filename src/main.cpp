@@ -5,6 +5,8 @@
 #include "Product.h"
 #include "autoplay/Autopilot.h"
 #include "engine/app/App.h"
+#include "game/DailyOptions.h"
+#include "game/GameController.h"
 #include "platform/headless/HeadlessRun.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/WebRun.h"
@@ -29,9 +31,13 @@ int main(int argc, char** argv) {
     AutoplayOptions autoplay;
     std::unique_ptr<Autopilot> pilot;
     engine::app::ProgramHooks hooks;
-    hooks.takeArgs = [&](const std::vector<std::string>& all) { return AutoplayOptions::take(all, autoplay); };
-    hooks.usage = AutoplayOptions::usage();
+    DailyOptions daily;
+    hooks.takeArgs = [&](const std::vector<std::string>& all) {
+        return DailyOptions::take(AutoplayOptions::take(all, autoplay), daily);
+    };
+    hooks.usage = std::string(AutoplayOptions::usage()) + DailyOptions::usage();
     hooks.sceneLoaded = [&](engine::Scene&) {
+        if (GameController* gc = GameController::GetInstance()) gc->fixedDate = daily.date;
         if (autoplay.enabled) pilot = std::make_unique<Autopilot>(autoplay);
     };
     hooks.input = [&](engine::Scene& scene, long) {

@@ -58,6 +58,7 @@ const char* buttonFor(GameMode mode) {
     case GameMode::HARD: return "Window3";
     case GameMode::INFINITE: return "Window4";
     case GameMode::INFINITE2: return "Window5";
+    case GameMode::DAILY: return "DailyWindow";
     default: return "StartButton";
     }
 }

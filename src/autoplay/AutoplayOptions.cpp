@@ -16,6 +16,7 @@ struct ModeName {
 constexpr ModeName kModes[] = {
     {"tutorial", GameMode::TUTORIAL}, {"easy", GameMode::EASY},         {"normal", GameMode::NORMAL},
     {"hard", GameMode::HARD},         {"infinite", GameMode::INFINITE}, {"infinite2", GameMode::INFINITE2},
+    {"daily", GameMode::DAILY},
 };
 
 }  // namespace
@@ -38,7 +39,7 @@ const char* AutoplayOptions::usage() {
            "  --autoplay          the game plays itself through the player's inputs (swipes, tilt,\n"
            "                      taps) and starts the same mode again after each run; a headless\n"
            "                      autoplay run lasts 36000 frames (ten minutes) unless --frames is given\n"
-           "  --mode MODE         tutorial, easy, normal, hard, infinite or infinite2 (default: the\n"
+           "  --mode MODE         tutorial, easy, normal, hard, infinite, infinite2 or daily (default: the\n"
            "                      tutorial at unlock level 0, else easy); a locked mode is not started\n"
            "  --mistakes P        miss each action with probability P, 0 to 1 (default 0)\n"
            "  --boost             switch boost on whenever the run offers the switch\n";
@@ -65,8 +66,8 @@ std::vector<std::string> AutoplayOptions::take(const std::vector<std::string>& a
             const std::string& name = value();
             out.mode = modeNamed(name);
             if (!out.mode)
-                throw UsageError("--mode: expected tutorial, easy, normal, hard, infinite or infinite2, got '" + name +
-                                 "'");
+                throw UsageError("--mode: expected tutorial, easy, normal, hard, infinite, infinite2 or daily, got '" +
+                                 name + "'");
             modeGiven = true;
         } else if (a == "--mistakes") {
             const std::string& text = value();

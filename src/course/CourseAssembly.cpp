@@ -5,7 +5,6 @@
 
 #include "course/PartsInfo.h"
 #include "course/StageData.h"
-#include "engine/core/Random.h"
 #include "engine/scene/Scene.h"
 #include "path/CWaypointMover.h"
 #include "path/CWaypointsHolder.h"
@@ -39,7 +38,7 @@ void GameController::SetNextParts2() {
     if (n == 0) return;
     int index = 0;
     if (stageData->Mode == StageData::mode::RANDOM) {
-        index = engine::randomInt(0, n);
+        index = courseDraws.next(0, n);
     } else {
         ++tutorialIndex;
         if (tutorialIndex >= n || tutorialIndex < 0) tutorialIndex = 0;
@@ -59,12 +58,13 @@ void GameController::SetNextParts2() {
     const auto* info = nextParts.behaviour<PartsInfo>();
     if (!info) return;
     if (!info->itemList.empty()) {
-        const int pick = engine::randomInt(0, static_cast<int>(info->itemList.size()));
+        const int pick = courseDraws.next(0, static_cast<int>(info->itemList.size()));
         info->itemList[pick].setActive(true);
     }
     bool wanted = false;
     switch (gameMode) {
-    case GameMode::NORMAL: wanted = engine::randomInt(0, 3) == 0; break;
+    case GameMode::NORMAL:
+    case GameMode::DAILY: wanted = courseDraws.next(0, 3) == 0; break;
     case GameMode::HARD:
     case GameMode::INFINITE:
     case GameMode::INFINITE2: wanted = true; break;
@@ -72,7 +72,7 @@ void GameController::SetNextParts2() {
     }
     if (currentParts.name() == "Start(Clone)") return;
     if (wanted && !info->jamaList.empty()) {
-        const int pick = engine::randomInt(0, static_cast<int>(info->jamaList.size()));
+        const int pick = courseDraws.next(0, static_cast<int>(info->jamaList.size()));
         info->jamaList[pick].setActive(true);
     }
 }

@@ -57,6 +57,7 @@ void GameController::initialize() {
     scene = GameScene::INITIALIZE;
     isPause = false;
     LoadSaveData();
+    keepDailyRecords();
     // Effect copies made now and kept: a pickup or a knock-back in the run
     // then reuses one instead of copying the template mid-frame.
     for (const engine::SceneObject& effect : effects) world().stock(effect);
@@ -161,6 +162,7 @@ void GameController::contributeState(nlohmann::json& state) const {
     nlohmann::json records = nlohmann::json::array();
     for (const auto& row : scores) records.push_back(nlohmann::json(row));
     game["records"] = records;
+    contributeDailyState(game);
     state["game"] = game;
     contributeInterfaceState(*this, state["ui"]);
 }
@@ -182,7 +184,7 @@ int GameController::livesLeft() const { return gm ? gm->life : 0; }
 
 bool GameController::isTimedMode() const {
     return gameMode == GameMode::TUTORIAL || gameMode == GameMode::EASY || gameMode == GameMode::NORMAL ||
-           gameMode == GameMode::HARD;
+           gameMode == GameMode::HARD || gameMode == GameMode::DAILY;
 }
 
 bool GameController::isEndlessMode() const { return gameMode == GameMode::INFINITE || gameMode == GameMode::INFINITE2; }
@@ -315,6 +317,7 @@ void GameController::tickTitle() {
             gm->setValueScore(0);
         }
         if (stageSelect) stageSelect->setScoreAll(scores);
+        showDailyEntry();
         isTapStartButton = false;
         engine::audio::playMusic("Title");
         time = 0.0f;
@@ -364,6 +367,8 @@ void GameController::tickStartDemo2() {
     } else if (gameMode == GameMode::INFINITE2) {
         if (StageData* hard2 = stageDataNamed("StageDataHard2")) stageData = hard2;
     }
+    if (gameMode == GameMode::DAILY) beginDailyRun();
+    else courseDraws.useShared();
     SetNextParts2();
     if (CWaypointMover* m = mover()) {
         m->waypointsHolder = currentParts.behaviourInChildren<CWaypointsHolder>();
@@ -395,6 +400,7 @@ void GameController::tickStartDemo2() {
     case GameMode::EASY:
     case GameMode::NORMAL:
     case GameMode::HARD:
+    case GameMode::DAILY:
         pauseObj.setActive(true);
         pauseButton.setActive(true);
         boostModeObj.setActive(true);

@@ -7,12 +7,15 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
+#include "game/CourseDraws.h"
+#include "game/DailyDate.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +62,7 @@ enum class GameMode {
     HARD = 4,
     INFINITE = 5,
     INFINITE2 = 6,
+    DAILY = 7,  // the day's course, timed like normal, with records of its own
 };
 
 enum class turnDirection {
@@ -209,6 +213,15 @@ public:
     // The best three scores of each record row, and the result window's messages.
     ScoreTable scores{};
     std::array<std::string, 7> rankMessage;
+    // The daily course: its entry beside the stage windows (an object with a
+    // StageSelectController over one window), the ghost runner, the day
+    // given on the command line (else today in UTC), the day of the title
+    // or run in progress, and the draws that build the course.
+    engine::SceneObject dailyObj;
+    engine::SceneObject dailyGhost;
+    std::optional<DailyDate> fixedDate;
+    DailyDate dailyDate;
+    CourseDraws courseDraws;
 
     GameController();
     ~GameController() override;
@@ -237,6 +250,16 @@ public:
     void LoadSaveData();
     void ResetSaveData();
     void saveScores();
+    // A score into a row of three, best first; returns its place (3: none).
+    static int placeScore(std::array<int, 3>& row, int score);
+
+    // The daily course (DailyCourse.cpp).
+    DailyDate dailyToday() const;
+    // The records of `date`: none when the save holds another day's.
+    static std::array<int, 3> dailyRecords(DailyDate date);
+    // Places a finished daily run among the day's records, replacing another
+    // day's, and keeps its ghost when it is first; returns the place.
+    int placeDailyScore(int score);
 
     // Course assembly.
     void SetNextParts();
@@ -295,6 +318,10 @@ private:
     void hidePauseSwitch();
     void knockBack(engine::Vec3 effectOffset);
     void announceRank(int rank, bool withUnlock);
+    void keepDailyRecords();
+    void showDailyEntry();
+    void beginDailyRun();
+    void contributeDailyState(nlohmann::json& game) const;
 
     // The member `scene` hides the base's scene(); this reaches the graph.
     engine::Scene& world() const;

@@ -31,6 +31,7 @@ constexpr ModeButton kModeButtons[] = {
     {"StartButton", -1, GameMode::TUTORIAL, 1000.0f}, {"Window1", 0, GameMode::EASY, 1000.0f},
     {"Window2", 1, GameMode::NORMAL, 2000.0f},        {"Window3", 2, GameMode::HARD, 4000.0f},
     {"Window4", 3, GameMode::INFINITE, 0.0f},         {"Window5", 3, GameMode::INFINITE2, 0.0f},
+    {"DailyWindow", 0, GameMode::DAILY, 2000.0f},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/render/Render.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/GameController.h"
+#include "game/GhostRunner.h"
 
 void registerGameControllerTypes() {
     using engine::registerEnum;
@@ -29,7 +30,8 @@ void registerGameControllerTypes() {
                             {"NORMAL", GameMode::NORMAL},
                             {"HARD", GameMode::HARD},
                             {"INFINITE", GameMode::INFINITE},
-                            {"INFINITE2", GameMode::INFINITE2}});
+                            {"INFINITE2", GameMode::INFINITE2},
+                            {"DAILY", GameMode::DAILY}});
     registerEnum<turnDirection>(
         {{"none", turnDirection::none}, {"left", turnDirection::left}, {"right", turnDirection::right}});
     registerEnum<StageData::mode>({{"FIXED", StageData::mode::FIXED}, {"RANDOM", StageData::mode::RANDOM}});
@@ -67,7 +69,11 @@ void registerGameControllerTypes() {
         .required()
         .field("eventCamera", &GameController::eventCamera)
         .required()
-        .field("startCameraPath", &GameController::startCameraPath);
+        .field("startCameraPath", &GameController::startCameraPath)
+        .field("dailyObj", &GameController::dailyObj)
+        .field("dailyGhost", &GameController::dailyGhost);
+
+    registry.add<GhostRunner>("GhostRunner").field("figure", &GhostRunner::figure);
 
     registry.add<StageData>("StageData")
         .field("Mode", &StageData::Mode)

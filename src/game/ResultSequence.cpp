@@ -28,6 +28,7 @@ constexpr StageRule kStageRules[] = {
     {GameMode::TUTORIAL, "tutorial", 0, 0.0f},  {GameMode::EASY, "easy", 2000, 60.0f},
     {GameMode::NORMAL, "normal", 4000, 120.0f}, {GameMode::HARD, "hard", 6000, 240.0f},
     {GameMode::INFINITE, "infinite", 0, 0.0f},  {GameMode::INFINITE2, "infinite-2", 0, 0.0f},
+    {GameMode::DAILY, "daily", 4000, 120.0f},
 };
 
 const StageRule* ruleOf(GameMode mode) {
@@ -69,8 +70,9 @@ int GameController::recordRow(GameMode mode) {
     }
 }
 
-int GameController::setNewScore(GameMode gmode, int newScore) {
-    auto& row = scores[recordRow(gmode)];
+int GameController::setNewScore(GameMode gmode, int newScore) { return placeScore(scores[recordRow(gmode)], newScore); }
+
+int GameController::placeScore(std::array<int, 3>& row, int newScore) {
     for (int place = 0; place < 3; ++place) {
         if (row[place] > newScore) continue;
         for (int i = 2; i > place; --i) row[i] = row[i - 1];
@@ -157,8 +159,9 @@ void GameController::tickResult() {
         if (score >= work || workF >= kCountUpSeconds || tapped) {
             if (Result) Result->_isTapWindow = false;
             score = work;
-            const int rank = setNewScore(gameMode, work);
-            if (rank <= 2) announceRank(rank, true);
+            const bool daily = gameMode == GameMode::DAILY;
+            const int rank = daily ? placeDailyScore(work) : setNewScore(gameMode, work);
+            if (rank <= 2) announceRank(rank, !daily);
             task = 3;
         }
         if (Result) Result->setValueScore(std::to_string(score));

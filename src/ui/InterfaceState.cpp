@@ -148,6 +148,7 @@ void contributeInterfaceState(const GameController& game, json& ui) {
     banner(game.startGoalObj, ui["banner"]);
     result(game.Result.get(), ui["result"]);
     stages(game.stageSelectObj ? game.stageSelectObj.behaviour<StageSelectController>() : nullptr, ui["stages"]);
+    stages(game.dailyObj ? game.dailyObj.behaviour<StageSelectController>() : nullptr, ui["daily"]);
     navi(game, ui["navi"]);
     camera(game.gcc.get(), ui["camera"]);
     focus(game, ui["focus"]);

@@ -22,6 +22,8 @@ TEST_F(MenuCommandsTest, ModeButtonsFollowTheUnlockLevel) {
         {3, "Window4", GameMode::NONE, -1.0f},           {3, "Window5", GameMode::NONE, -1.0f},
         {4, "Window4", GameMode::INFINITE, 0.0f},        {4, "Window5", GameMode::INFINITE2, 0.0f},
         {4, "Window6", GameMode::NONE, -1.0f},           {4, "BtnYes", GameMode::NONE, -1.0f},
+        {0, "DailyWindow", GameMode::NONE, -1.0f},       {1, "DailyWindow", GameMode::DAILY, 2000.0f},
+        {4, "DailyWindow", GameMode::DAILY, 2000.0f},
     };
     frames(2);
     for (const Case& c : cases) {

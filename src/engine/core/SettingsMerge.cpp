@@ -52,15 +52,42 @@ void mergeList(const SettingsValues& base, const SettingsValues& mine, const Set
     }
 }
 
+void mergeScopedList(const SettingsValues& base, const SettingsValues& mine, const SettingsValues& disk,
+                     const ScopedBestList& list, SettingsValues& merged) {
+    const std::optional<int> mineScope = lookup(mine, list.scope);
+    const std::optional<int> diskScope = lookup(disk, list.scope);
+    const bool changed = mineScope != lookup(base, list.scope) ||
+                         std::any_of(list.places.begin(), list.places.end(),
+                                     [&](const std::string& key) { return lookup(mine, key) != lookup(base, key); });
+    if (!changed || mineScope < diskScope) return;
+    if (mineScope != diskScope) {
+        for (const std::string& key : list.places) {
+            if (auto value = lookup(mine, key)) merged[key] = *value;
+            else merged.erase(key);
+        }
+        merged[list.scope] = *mineScope;
+        return;
+    }
+    // The same scope: what this game read of it counts once. A game that
+    // read another scope's list read nothing of this one.
+    const bool readThisScope = lookup(base, list.scope) == mineScope;
+    mergeList(readThisScope ? base : SettingsValues{}, mine, disk, list.places, merged);
+}
+
 }  // namespace
 
 SettingsValues mergeSettings(const SettingsValues& base, const SettingsValues& mine, const SettingsValues& disk,
-                             const std::vector<BestList>& lists) {
+                             const std::vector<BestList>& lists, const std::vector<ScopedBestList>& scoped) {
     SettingsValues merged = disk;
     std::set<std::string, std::less<>> listed;
     for (const BestList& keys : lists) {
         mergeList(base, mine, disk, keys, merged);
         listed.insert(keys.begin(), keys.end());
+    }
+    for (const ScopedBestList& list : scoped) {
+        mergeScopedList(base, mine, disk, list, merged);
+        listed.insert(list.places.begin(), list.places.end());
+        listed.insert(list.scope);
     }
     const auto takeChange = [&](const std::string& key) {
         if (listed.contains(key)) return;

@@ -176,6 +176,12 @@ void SettingsStore::close() {
     failing_ = false;
 }
 
+void SettingsStore::keepBestOfScope(BestList places, std::string scope) {
+    ScopedBestList list{std::move(places), std::move(scope)};
+    if (std::find(scopedLists_.begin(), scopedLists_.end(), list) == scopedLists_.end())
+        scopedLists_.push_back(std::move(list));
+}
+
 void SettingsStore::keepBest(BestList places) {
     if (std::find(bestLists_.begin(), bestLists_.end(), places) == bestLists_.end())
         bestLists_.push_back(std::move(places));
@@ -252,7 +258,7 @@ bool SettingsStore::commit() {
     } else {
         // After a reset whose file another game has replaced meanwhile, this
         // game's reset set joins that game's file as if read from nothing.
-        merged = mergeSettings(backupPending_ ? SettingsValues{} : synced_, values_, disk, bestLists_);
+        merged = mergeSettings(backupPending_ ? SettingsValues{} : synced_, values_, disk, bestLists_, scopedLists_);
     }
 
     if (!(onDisk && merged == disk) && !replaceSettingsFile(file_, renderSettings(merged), error)) return fail(error);
@@ -284,6 +290,9 @@ int getInt(std::string_view key) { return SettingsStore::instance().getInt(key);
 void setInt(std::string_view key, int value) { SettingsStore::instance().setInt(key, value); }
 void deleteAll() { SettingsStore::instance().deleteAll(); }
 void keepBest(BestList places) { SettingsStore::instance().keepBest(std::move(places)); }
+void keepBestOfScope(BestList places, std::string scope) {
+    SettingsStore::instance().keepBestOfScope(std::move(places), std::move(scope));
+}
 }  // namespace settings
 
 }  // namespace engine

@@ -43,6 +43,9 @@ public:
     // one. Other keys take the value of the game that changed them. Giving the
     // same list again changes nothing.
     void keepBest(BestList places);
+    // As keepBest, for a list that belongs to the value of the key `scope`
+    // (see mergeSettings): a game on a later scope replaces the list.
+    void keepBestOfScope(BestList places, std::string scope);
 
     int getInt(std::string_view key) const;  // 0 when absent
     void setInt(std::string_view key, int value);
@@ -83,6 +86,7 @@ private:
     // tells this game's changes from the other games' by it.
     SettingsValues synced_;
     std::vector<BestList> bestLists_;
+    std::vector<ScopedBestList> scopedLists_;
     bool dirty_ = false;
     bool backupPending_ = false;  // a reset waits for its commit
     bool backupKept_ = false;     // ...and its backup is made already
@@ -97,6 +101,7 @@ int getInt(std::string_view key);
 void setInt(std::string_view key, int value);
 void deleteAll();
 void keepBest(BestList places);
+void keepBestOfScope(BestList places, std::string scope);
 }  // namespace settings
 
 }  // namespace engine

@@ -80,3 +80,47 @@ TEST(SettingsMergeTest, EachKeyJoinsByItsRule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingsMergeTest, AScopedListJoinsOnlyWithinItsScope) {
+    const std::vector<ScopedBestList> scoped{{{"D1", "D2", "D3"}, "Day"}};
+    const struct {
+        const char* name;
+        SettingsValues base, mine, disk, merged;
+    } cases[] = {
+        {"a new day replaces the old day's list, alone on the file",
+         {{"Day", 23}, {"D1", 900}, {"D2", 800}, {"D3", 700}},
+         {{"Day", 24}, {"D1", 500}, {"D2", 0}, {"D3", 0}},
+         {{"Day", 23}, {"D1", 900}, {"D2", 800}, {"D3", 700}},
+         {{"Day", 24}, {"D1", 500}, {"D2", 0}, {"D3", 0}}},
+        {"two games on one day keep the best of both",
+         {{"Day", 24}, {"D1", 500}, {"D2", 0}, {"D3", 0}},
+         {{"Day", 24}, {"D1", 600}, {"D2", 500}, {"D3", 0}},
+         {{"Day", 24}, {"D1", 550}, {"D2", 500}, {"D3", 0}},
+         {{"Day", 24}, {"D1", 600}, {"D2", 550}, {"D3", 500}}},
+        {"a game that read yesterday's list joins today's as it finds it",
+         {{"Day", 23}, {"D1", 900}, {"D2", 800}, {"D3", 700}},
+         {{"Day", 24}, {"D1", 400}, {"D2", 0}, {"D3", 0}},
+         {{"Day", 24}, {"D1", 500}, {"D2", 0}, {"D3", 0}},
+         {{"Day", 24}, {"D1", 500}, {"D2", 400}, {"D3", 0}}},
+        {"a game still on yesterday gives way to today's list",
+         {{"Day", 23}, {"D1", 900}, {"D2", 0}, {"D3", 0}},
+         {{"Day", 23}, {"D1", 950}, {"D2", 900}, {"D3", 0}},
+         {{"Day", 24}, {"D1", 500}, {"D2", 0}, {"D3", 0}},
+         {{"Day", 24}, {"D1", 500}, {"D2", 0}, {"D3", 0}}},
+        {"a list this game left alone stays as on disk",
+         {{"Day", 23}, {"D1", 900}},
+         {{"Day", 23}, {"D1", 900}, {"Other", 1}},
+         {{"Day", 24}, {"D1", 100}},
+         {{"Day", 24}, {"D1", 100}, {"Other", 1}}},
+        {"a first list on a file without one is this game's",
+         {},
+         {{"Day", 24}, {"D1", 500}, {"D2", 0}, {"D3", 0}},
+         {{"Hard1", 1}},
+         {{"Day", 24}, {"D1", 500}, {"D2", 0}, {"D3", 0}, {"Hard1", 1}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mergeSettings(c.base, c.mine, c.disk, {}, scoped), c.merged) << c.name;
+}
+
+}  // namespace
