@@ -100,6 +100,9 @@ void GameController::Fall(bool lostlife) {
     ActionFeedback* f = feedback();
     if (f) f->fell();
     if (lostlife) {
+        // A held jump pose would freeze the drop; the fall wheels its arms until the put-back.
+        if (engine::Animator* a = animator()) a->setSpeed(1.0f);
+        fireTrigger("Fall");
         playSound(Sound::Damage);
         if (gm) gm->lostLife();
         // The fade (or the result) follows the knock-back: the word shows through it.

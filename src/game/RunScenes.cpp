@@ -214,6 +214,8 @@ void GameController::tickFall1() {
     playSound(randomSound(Sound::Revive1, Sound::Revive2));
     if (engine::Animator* a = animator()) a->setSpeed(1.0f);
     respawnPlacement();
+    // Back on the course the runner gets up rather than appearing mid-fall.
+    fireTrigger("Continue");
     workF = kFallRecovery;
     if (CharaController* c = chara()) c->ClearGroundCount();
     fallTime = 0.0f;
