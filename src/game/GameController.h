@@ -19,6 +19,7 @@
 
 namespace engine {
 class Animator;
+class InputRecorder;
 class Scene;
 class Camera;
 class RigidBody;
@@ -263,6 +264,13 @@ public:
     static int recordRow(GameMode mode);
     static std::string invincibleText(float seconds);
     static float pieceYaw(float currentYaw, float nextJointAngle);
+
+    // Replays of finished runs (RunReplays.cpp): the mode's name in file
+    // names and on the command line, a replay's text, and keeping it.
+    static std::string_view modeName(GameMode mode);
+    static std::string replayText(const engine::InputRecorder& recorder, std::string_view mode, int runScore,
+                                  bool boost);
+    void keepReplay(int runScore);
 
 private:
     // Scene steps.

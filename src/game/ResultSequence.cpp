@@ -136,6 +136,7 @@ void GameController::tickResult() {
             if (Result) Result->_isTapWindow = false;
             const int rank = setNewScore(gameMode, score);
             if (rank <= 2) announceRank(rank, false);
+            keepReplay(score);
             task = 3;
         } else if (gameMode == GameMode::TUTORIAL) {
             if (Result) Result->_isTapWindow = false;
@@ -145,6 +146,7 @@ void GameController::tickResult() {
             if (Result && Result->newRecord) Result->newRecord->text = rankMessage[3];
             if (Result) Result->showNewRecord();
             saveScores();
+            keepReplay(0);
             task = 3;
         } else {
             task = 2;
@@ -159,6 +161,7 @@ void GameController::tickResult() {
             score = work;
             const int rank = setNewScore(gameMode, work);
             if (rank <= 2) announceRank(rank, true);
+            keepReplay(work);
             task = 3;
         }
         if (Result) Result->setValueScore(std::to_string(score));

@@ -1,3 +1,4 @@
+#include "engine/core/InputRecorder.h"
 #include "engine/input/Gestures.h"
 
 #include <cmath>
@@ -21,11 +22,17 @@ Vec3 acceleration() { return state().acceleration; }
 void setAcceleration(Vec3 value) {
     // A broken sensor reading must not steer the runner into NaN.
     if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z)) return;
+    if (value == state().acceleration) return;
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->tilt(value);
     state().acceleration = value;
 }
 
 bool backKeyDown() { return state().backKeyDown; }
-void setBackKeyDown(bool down) { state().backKeyDown = down; }
+void setBackKeyDown(bool down) {
+    if (down == state().backKeyDown) return;
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->back(down);
+    state().backKeyDown = down;
+}
 
 // This build runs on desktops and in browsers; the Android-only paths of the
 // game stay closed here.

@@ -134,6 +134,14 @@ std::string freshScreenshotName(const std::string& product) {
     return name;
 }
 
+bool leavesReplay(GLFWwindow* window) {
+    static constexpr int kKeys[] = {GLFW_KEY_ESCAPE, GLFW_KEY_SPACE, GLFW_KEY_ENTER, GLFW_KEY_BACKSPACE};
+    if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS) return true;
+    for (const int key : kKeys)
+        if (glfwGetKey(window, key) == GLFW_PRESS) return true;
+    return false;
+}
+
 }  // namespace
 
 int runWindowed(const RunSetup& setup) {
@@ -144,6 +152,7 @@ int runWindowed(const RunSetup& setup) {
     if (!options.trace.empty() || !options.script.empty())
         std::fprintf(stderr, "%s: --trace and --script apply to headless runs; ignored in a window\n",
                      product.name.c_str());
+    session.loadReplay();
     glfwFailure().clear();
     glfwSetErrorCallback(rememberGlfwError);
     if (!glfwInit()) return noWindow(session, "the window system cannot be reached");
@@ -188,7 +197,9 @@ int runWindowed(const RunSetup& setup) {
     for (; !glfwWindowShouldClose(window.handle) && !device::quitRequested(); session.advance()) {
         if (session.framesDone()) break;
         glfwPollEvents();
-        session.step(session.realFrameSeconds(glfwGetTime()));
+        // A replay keeps the frame times it was recorded with; a click or a key leaves it.
+        if (session.replaying() && leavesReplay(window.handle)) break;
+        session.step(session.scriptedSeconds(session.realFrameSeconds(glfwGetTime())));
         if (session.frame() > 0 && quality.addFrame(session.lastRealSeconds())) renderer.setQuality(quality.level());
         saveNotice.update(scene, SettingsStore::instance(), time::realNow());
 
@@ -212,6 +223,7 @@ int runWindowed(const RunSetup& setup) {
             }
         }
         glfwSwapBuffers(window.handle);
+        if (session.replaying() && session.scriptQuits()) break;
     }
     return failures == 0 ? 0 : 2;
 }
