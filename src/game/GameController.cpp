@@ -97,6 +97,10 @@ bool GameController::receive(std::string_view name, engine::SceneObject argument
         tapExit(argument);
         return true;
     }
+    if (name == "tapWatch") {
+        tapWatch(argument);
+        return true;
+    }
     return dispatch(this, name,
                     {{"ChangeBoostMode", &GameController::ChangeBoostMode},
                      {"tapResetButton", &GameController::tapResetButton},
@@ -313,6 +317,7 @@ void GameController::tickTitle() {
             gm->setValueScore(0);
         }
         if (stageSelect) stageSelect->setScoreAll(scores);
+        showWatchButtons();
         isTapStartButton = false;
         engine::audio::playMusic("Title");
         time = 0.0f;

@@ -271,6 +271,10 @@ public:
     static std::string replayText(const engine::InputRecorder& recorder, std::string_view mode, int runScore,
                                   bool boost);
     void keepReplay(int runScore);
+    // The watch buttons: the result window's plays the run just kept, a
+    // stage window's the best run of its mode; each shows only with a file to play.
+    void showWatchButtons();
+    void tapWatch(engine::SceneObject button);
 
 private:
     // Scene steps.

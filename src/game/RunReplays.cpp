@@ -1,16 +1,37 @@
-// Keeping the run just finished as a replay beside the save: what the
+// Keeping the run just finished as a replay beside the save (what the
 // recorder took down since the program started, the header that plays it
-// again, and a few lines about the run, ending a few seconds into the result.
+// again, and a few lines about the run, ending a few seconds into the
+// result), and the watch buttons that ask the driver to play one.
 #include "game/GameController.h"
 
 #include "engine/core/InputRecorder.h"
 #include "engine/core/SettingsStore.h"
+#include "engine/input/Gestures.h"
 #include "game/ReplayShelf.h"
+#include "ui/StageSelectController.h"
+
+#include <optional>
+#include <system_error>
 
 namespace {
 
 // The result stays up this long in a replay before it ends.
 constexpr long kResultFrames = 180;
+
+// The stage windows in order show easy, normal, hard and the endless modes.
+GameMode stageMode(int window) { return static_cast<GameMode>(static_cast<int>(GameMode::EASY) + window); }
+
+// None while the save is held in memory (a replay playing): nothing to watch then.
+std::optional<ReplayShelf> shelf() {
+    const std::filesystem::path& save = engine::SettingsStore::instance().file();
+    if (save.empty()) return std::nullopt;
+    return ReplayShelf(save.parent_path());
+}
+
+bool isKept(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
+}
 
 }  // namespace
 
@@ -36,10 +57,35 @@ std::string GameController::replayText(const engine::InputRecorder& recorder, st
 
 void GameController::keepReplay(int runScore) {
     const engine::InputRecorder* recorder = engine::activeInputRecorder();
-    const std::filesystem::path& save = engine::SettingsStore::instance().file();
+    std::optional<ReplayShelf> replays = shelf();
     const std::string_view mode = modeName(gameMode);
     // Nothing records while a replay plays, and a save kept in memory has no folder.
-    if (!recorder || save.empty() || mode.empty()) return;
-    ReplayShelf(save.parent_path())
-        .keep(mode, runScore, replayText(*recorder, mode, runScore, boostOn()), recorder->version());
+    if (!recorder || !replays || mode.empty()) return;
+    replays->keep(mode, runScore, replayText(*recorder, mode, runScore, boostOn()), recorder->version());
+    ResultObject.child("ResultWatch").setActive(isKept(replays->lastFile(mode)));
+}
+
+void GameController::showWatchButtons() {
+    const std::optional<ReplayShelf> replays = shelf();
+    ResultObject.child("ResultWatch").setActive(false);
+    const auto* stageSelect = stageSelectObj.behaviour<StageSelectController>();
+    if (!stageSelect) return;
+    for (std::size_t i = 0; i < stageSelect->stages.size(); ++i) {
+        const GameMode mode = stageMode(static_cast<int>(i));
+        stageSelect->stages[i].child("Watch").setActive(replays && isKept(replays->bestFile(modeName(mode))));
+    }
+}
+
+void GameController::tapWatch(engine::SceneObject button) {
+    const std::optional<ReplayShelf> replays = shelf();
+    if (!replays) return;
+    std::filesystem::path file;
+    if (button.name() == "ResultWatch") {
+        file = replays->lastFile(modeName(gameMode));
+    } else if (const auto* stageSelect = stageSelectObj.behaviour<StageSelectController>()) {
+        for (std::size_t i = 0; i < stageSelect->stages.size(); ++i)
+            if (stageSelect->stages[i] == button.parent())
+                file = replays->bestFile(modeName(stageMode(static_cast<int>(i))));
+    }
+    if (!file.empty() && isKept(file)) engine::device::requestReplay(file.string());
 }

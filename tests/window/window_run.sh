@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Plays a few frames of the windowed loop on a virtual X display: the window,
-# its GL context, the device input and the sound backend start and shut down
-# cleanly. Skipped (exit 77) where xvfb-run is missing; scripts/deps.sh
+# Plays a few frames of the windowed loop on a virtual X display, then a short
+# replay: the window, its GL context, the device input and the sound backend
+# start and shut down cleanly. Skipped (exit 77) where xvfb-run is missing; scripts/deps.sh
 # installs it.
 #   tests/window/window_run.sh SWIPERUN
 set -uo pipefail
@@ -19,5 +19,21 @@ cat "$scratch/out"
 cat "$scratch/err" >&2
 if [ "$code" -ne 0 ]; then
   echo "window_run: the windowed run of 30 frames ended with code $code" >&2
+  exit 1
+fi
+
+# A replay in the window plays to its end and writes no save: one recorded
+# headless, cut short.
+"$binary" --headless --autoplay --mode tutorial --seed 3 --frames 7000 --save-dir "$scratch/rec" > /dev/null 2>&1
+if [ ! -f "$scratch/rec/replays/tutorial-last.replay" ]; then
+  echo "window_run: the headless tutorial kept no replay" >&2
+  exit 1
+fi
+sed 's/^[0-9]* quit$/40 quit/' "$scratch/rec/replays/tutorial-last.replay" > "$scratch/short.replay"
+xvfb-run -a "$binary" --replay "$scratch/short.replay" --save-dir "$scratch/untouched" > /dev/null 2> "$scratch/err"
+code=$?
+if [ "$code" -ne 0 ] || [ -e "$scratch/untouched" ]; then
+  cat "$scratch/err" >&2
+  echo "window_run: the replay in a window ended with code $code or wrote a save" >&2
   exit 1
 fi

@@ -94,6 +94,7 @@ void RunSession::start(const std::filesystem::path& defaultSaveDir) {
         // from where the recorded generator stood.
         seedRandom(header_.seed);
         skipRandom(replay_->header.drawn);
+        if (SceneObject badge = scene_.findIncludingInactive(kReplayBadge)) badge.setActive(true);
         return;
     }
     header_.version = setup_.product.nameAndVersion();

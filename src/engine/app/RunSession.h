@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::app {
@@ -53,6 +54,9 @@ struct RunSetup {
     std::string defaultScene;
     ProgramHooks hooks;
 };
+
+// The scene object a replay switches on to say that it is one, where the scene has it.
+constexpr std::string_view kReplayBadge = "ReplayBadge";
 
 // Prints "name: message" on standard error and returns exit code 2.
 int failRun(const ProductIdentity& product, const std::string& message);

@@ -2,6 +2,7 @@
 #include "engine/input/Gestures.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine::device {
 
@@ -10,6 +11,7 @@ struct DeviceState {
     Vec3 acceleration{0.0f};
     bool backKeyDown = false;
     bool quitRequested = false;
+    std::string replayRequest;
 };
 DeviceState& state() {
     static DeviceState instance;
@@ -40,6 +42,9 @@ bool isAndroid() { return false; }
 
 void quit() { state().quitRequested = true; }
 bool quitRequested() { return state().quitRequested; }
+
+void requestReplay(std::string path) { state().replayRequest = std::move(path); }
+std::string takeReplayRequest() { return std::exchange(state().replayRequest, {}); }
 
 void resetDevice() { state() = DeviceState{}; }
 
