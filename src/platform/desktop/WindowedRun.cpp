@@ -265,6 +265,8 @@ int runWindowed(const RunSetup& setup) {
         const bool backToPlay = end.watch.empty() && session->replaying() && options.replay.empty();
         if (end.windowClosed || (end.watch.empty() && !backToPlay)) break;
         // Watching a replay, then coming back to a fresh run of the player's own.
+        log::info(end.watch.empty() ? std::string("replay: left, back to a fresh run")
+                                    : "replay: watching " + end.watch);
         RunSetup next = setup;
         next.options.replay = end.watch;
         // The pictures and the frame count asked for on the command line were the first session's.
