@@ -28,6 +28,12 @@ std::optional<ReplayShelf> shelf() {
     return ReplayShelf(save.parent_path());
 }
 
+// Where the driver plays them.
+std::optional<ReplayShelf> watchableShelf() {
+    if (!engine::device::watchesReplays()) return std::nullopt;
+    return shelf();
+}
+
 bool isKept(const std::filesystem::path& file) {
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec);
@@ -62,11 +68,11 @@ void GameController::keepReplay(int runScore) {
     // Nothing records while a replay plays, and a save kept in memory has no folder.
     if (!recorder || !replays || mode.empty()) return;
     replays->keep(mode, runScore, replayText(*recorder, mode, runScore, boostOn()), recorder->version());
-    ResultObject.child("ResultWatch").setActive(isKept(replays->lastFile(mode)));
+    ResultObject.child("ResultWatch").setActive(engine::device::watchesReplays() && isKept(replays->lastFile(mode)));
 }
 
 void GameController::showWatchButtons() {
-    const std::optional<ReplayShelf> replays = shelf();
+    const std::optional<ReplayShelf> replays = watchableShelf();
     ResultObject.child("ResultWatch").setActive(false);
     const auto* stageSelect = stageSelectObj.behaviour<StageSelectController>();
     if (!stageSelect) return;
@@ -77,7 +83,7 @@ void GameController::showWatchButtons() {
 }
 
 void GameController::tapWatch(engine::SceneObject button) {
-    const std::optional<ReplayShelf> replays = shelf();
+    const std::optional<ReplayShelf> replays = watchableShelf();
     if (!replays) return;
     std::filesystem::path file;
     if (button.name() == "ResultWatch") {

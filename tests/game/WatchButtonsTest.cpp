@@ -30,6 +30,7 @@ protected:
         for (const char* mode : {"easy", "infinite"})
             std::ofstream(ReplayShelf(dir).bestFile(mode)) << "# replay 1\n# version v\n# seed 1\n0 quit\n";
         engine::SettingsStore::instance().open(dir);
+        engine::device::setWatchesReplays(true);  // as the desktop window does
         registerAllTypes();
         engine::data::loadScene(scene, std::string(SWIPERUN_SOURCE_DIR) + "/assets/scenes/main.json");
         // Up to the title with its stage windows.
@@ -61,6 +62,14 @@ TEST_F(WatchButtonsTest, StageWindowsWithABestRunShowTheirButtonAndATapAsksForTh
     ASSERT_TRUE(engine::clickControl(scene, "Watch"));
     EXPECT_EQ(engine::device::takeReplayRequest(), ReplayShelf(dir).bestFile("easy").string());
     EXPECT_FALSE(gc->isTapStartButton) << "the window under the button starts nothing";
+}
+
+TEST_F(WatchButtonsTest, NoButtonShowsWhereTheDriverPlaysNoReplay) {
+    engine::device::setWatchesReplays(false);
+    gc->showWatchButtons();
+    const auto* stages = scene.find("StageSelect").behaviour<StageSelectController>();
+    for (const engine::SceneObject window : stages->stages)
+        EXPECT_FALSE(window.child("Watch").activeSelf()) << window.name();
 }
 
 TEST_F(WatchButtonsTest, TheResultWindowOffersTheRunJustKept) {

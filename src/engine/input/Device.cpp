@@ -12,6 +12,7 @@ struct DeviceState {
     bool backKeyDown = false;
     bool quitRequested = false;
     std::string replayRequest;
+    bool watchesReplays = false;
 };
 DeviceState& state() {
     static DeviceState instance;
@@ -45,6 +46,8 @@ bool quitRequested() { return state().quitRequested; }
 
 void requestReplay(std::string path) { state().replayRequest = std::move(path); }
 std::string takeReplayRequest() { return std::exchange(state().replayRequest, {}); }
+void setWatchesReplays(bool answered) { state().watchesReplays = answered; }
+bool watchesReplays() { return state().watchesReplays; }
 
 void resetDevice() { state() = DeviceState{}; }
 

@@ -113,6 +113,10 @@ bool quitRequested();
 // back to a fresh run; taken (and cleared) by the driver after a frame.
 void requestReplay(std::string path);
 std::string takeReplayRequest();
+// Whether the driver takes such requests (the desktop window does); the game
+// offers no watch button where nothing would answer it.
+void setWatchesReplays(bool answered);
+bool watchesReplays();
 void resetDevice();
 }  // namespace device
 

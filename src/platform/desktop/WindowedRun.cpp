@@ -158,6 +158,7 @@ struct SessionEnd {
 SessionEnd playSession(RunSession& session, const WindowParts& parts) {
     const ProductIdentity& product = session.product();
     GLFWwindow* window = parts.window;
+    device::setWatchesReplays(true);
     session.start(session.userSaveDirectory());
     Scene& scene = session.scene();
     // Made per session: the renderer, the input and the notice keep what they found in a scene.
