@@ -2,10 +2,13 @@
 // game, physics and three pieces alive, split into ordinary frames and the
 // frames in which a piece is handed over; loading the main scene; endless
 // autoplay frames per second, a ten-minute run's frame-by-frame costs, and
-// ten minutes of a whole game played again in frames per CPU second.
+// ten minutes of a whole game played again in frames per CPU second, and
+// what recording those ten minutes costs and takes.
 #include "GameRegistration.h"
 #include "autoplay/Autopilot.h"
 #include "engine/app/Frame.h"
+#include "engine/app/Replay.h"
+#include "engine/core/InputRecorder.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/data/SceneLoader.h"
@@ -202,6 +205,55 @@ void BM_TenMinuteRunTimeline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TenMinuteRunTimeline)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Recording a run: ten minutes of endless autoplay recorded as the program
+// records it, the size of the replay it makes, and what writing its input
+// down costs a frame (the same input recorded again, without the game).
+void BM_TenMinuteReplayRecording(benchmark::State& state) {
+    constexpr long kFrames = 36000;
+    std::string recorded;
+    {
+        EndlessAutoplay play(0.0f, false, 3);
+        InputRecorder recorder;
+        setActiveInputRecorder(&recorder);
+        for (long f = 0; f < kFrames; ++f) {
+            recorder.setFrame(f);
+            recorder.frameTime(kDt);
+            app::runFrame(play.scene, kDt, play.hooks);
+        }
+        setActiveInputRecorder(nullptr);
+        app::ReplayHeader header;
+        header.version = "swiperun 1.0.0";
+        header.save = SettingsStore::instance().values();
+        recorded = app::replayHeaderText(header) + recorder.text();
+    }
+    const app::Script script = app::parseScript(recorded, "recorded");
+    double seconds = 0.0;
+    for (auto _ : state) {
+        InputRecorder again;
+        const auto start = std::chrono::steady_clock::now();
+        std::size_t next = 0;
+        for (long f = 0; f < kFrames; ++f) {
+            again.setFrame(f);
+            again.frameTime(kDt);
+            for (; next < script.commands.size() && script.commands[next].frame <= f; ++next) {
+                const app::ScriptCommand& c = script.commands[next];
+                switch (c.kind) {
+                case app::CommandKind::Pointer: again.pointer("move", c.pointerId, c.position); break;
+                case app::CommandKind::Tilt: again.tilt(c.tilt); break;
+                case app::CommandKind::Click: again.click(c.name); break;
+                default: break;
+                }
+            }
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(again.text().size());
+    }
+    state.counters["record_ns_per_frame"] = 1e9 * seconds / double(state.iterations() * kFrames);
+    state.counters["replay_kB"] = double(recorded.size()) / 1000.0;
+    state.counters["input_lines"] = double(script.commands.size());
+}
+BENCHMARK(BM_TenMinuteReplayRecording)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 double processCpuSeconds() {
     timespec now{};

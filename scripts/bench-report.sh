@@ -95,6 +95,8 @@ figure() {
 figure "endless autoplay, headless, in-process" "frames/s" bench_game BM_EndlessAutoplayFrames items_per_second ge 20000
 figure "ten-minute endless run played again, no trace" "frames/CPU s" bench_game BM_TenMinuteReplayCpu frames_per_cpu_second ge 100000
 figure "endless autoplay, whole program (title, results)" "frames/s" bench_process BM_PeakMemoryHeadless frames_per_second ge 20000
+figure "recording a run's input, per frame" "ns" bench_game BM_TenMinuteReplayRecording record_ns_per_frame le 1000
+figure "replay of ten minutes of endless autoplay" "kB" bench_game BM_TenMinuteReplayRecording replay_kB le 100
 figure "running frame (no hand-over)" "us" bench_game BM_EndlessRunFrame run_frame_us - -
 figure "frame with a piece hand-over" "us" bench_game BM_EndlessRunFrame handover_frame_us - -
 figure "heap allocations per running frame" "count" bench_game BM_EndlessRunFrame allocs_per_run_frame le 0

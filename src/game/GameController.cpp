@@ -99,6 +99,10 @@ bool GameController::receive(std::string_view name, engine::SceneObject argument
         tapExit(argument);
         return true;
     }
+    if (name == "tapWatch") {
+        tapWatch(argument);
+        return true;
+    }
     return dispatch(this, name,
                     {{"ChangeBoostMode", &GameController::ChangeBoostMode},
                      {"tapResetButton", &GameController::tapResetButton},
@@ -318,6 +322,7 @@ void GameController::tickTitle() {
         }
         if (stageSelect) stageSelect->setScoreAll(scores);
         showDailyEntry();
+        showWatchButtons();
         isTapStartButton = false;
         engine::audio::playMusic("Title");
         time = 0.0f;

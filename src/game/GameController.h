@@ -22,6 +22,7 @@
 
 namespace engine {
 class Animator;
+class InputRecorder;
 class Scene;
 class Camera;
 class RigidBody;
@@ -287,6 +288,17 @@ public:
     static int recordRow(GameMode mode);
     static std::string invincibleText(float seconds);
     static float pieceYaw(float currentYaw, float nextJointAngle);
+
+    // Replays of finished runs (RunReplays.cpp): the mode's name in file
+    // names and on the command line, a replay's text, and keeping it.
+    static std::string_view modeName(GameMode mode);
+    static std::string replayText(const engine::InputRecorder& recorder, std::string_view mode, int runScore,
+                                  bool boost);
+    void keepReplay(int runScore);
+    // The watch buttons: the result window's plays the run just kept, a
+    // stage window's the best run of its mode; each shows only with a file to play.
+    void showWatchButtons();
+    void tapWatch(engine::SceneObject button);
 
 private:
     // Scene steps.

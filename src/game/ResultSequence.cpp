@@ -138,6 +138,7 @@ void GameController::tickResult() {
             if (Result) Result->_isTapWindow = false;
             const int rank = setNewScore(gameMode, score);
             if (rank <= 2) announceRank(rank, false);
+            keepReplay(score);
             task = 3;
         } else if (gameMode == GameMode::TUTORIAL) {
             if (Result) Result->_isTapWindow = false;
@@ -147,6 +148,7 @@ void GameController::tickResult() {
             if (Result && Result->newRecord) Result->newRecord->text = rankMessage[3];
             if (Result) Result->showNewRecord();
             saveScores();
+            keepReplay(0);
             task = 3;
         } else {
             task = 2;
@@ -162,6 +164,7 @@ void GameController::tickResult() {
             const bool daily = gameMode == GameMode::DAILY;
             const int rank = daily ? placeDailyScore(work) : setNewScore(gameMode, work);
             if (rank <= 2) announceRank(rank, !daily);
+            keepReplay(work);
             task = 3;
         }
         if (Result) Result->setValueScore(std::to_string(score));

@@ -541,8 +541,18 @@ TEST_F(RecordsCrashTest, FourGamesKilledAtRandomLoseNoRecord) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "settings.json" || name == "settings.json.lock" ||
-                        name.starts_with("settings.json.tmp-"))
+                        name.starts_with("settings.json.tmp-") || name == "replays")
                 << name << " was left in the save folder";
+        }
+        // A replay kept is whole, to its last line, whatever was killed while writing one.
+        std::error_code noReplays;
+        for (const auto& entry : fs::directory_iterator(dir / "replays", noReplays)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".replay.tmp-") != std::string::npos) continue;
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(name.ends_with(".replay") && text.starts_with("# replay 1\n") && text.ends_with(" quit\n"))
+                << name << " is no whole replay";
         }
         const Records now = parseRecords(file());
         EXPECT_TRUE(isOldOrCommitted(start, now));

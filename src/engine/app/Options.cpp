@@ -45,6 +45,9 @@ std::string usageText(const ProductIdentity& product) {
            "  --scene FILE        scene file to play (default: the game's main scene)\n"
            "  --script FILE       input script for a headless run (see README); ignored in a\n"
            "                      desktop window\n"
+           "  --replay FILE       play a recorded run (replays/ beside the save, see README): in a\n"
+           "                      window, a tap or a key leaves; headless, the trace comes out as\n"
+           "                      for a script; a replay of another version does not play\n"
            "  --trace FILE|-      write one JSON line per frame to FILE, or '-' for standard output;\n"
            "                      ignored in a desktop window (a trace that cannot be written ends\n"
            "                      the run with exit code 2)\n"
@@ -98,6 +101,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--assets") o.assets = path();
         else if (a == "--scene") o.scene = path();
         else if (a == "--script") o.script = path();
+        else if (a == "--replay") o.replay = path();
         else if (a == "--trace") o.trace = path();
         else if (a == "--screenshot") {
             const std::string& v = value();
@@ -116,6 +120,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             else throw UsageError("--quality: expected low, medium, high or auto, got '" + v + "'");
         } else throw UsageError("unknown argument '" + a + "' (see --help)");
     }
+    // A replay brings its own input, seed and frame time.
+    if (!o.replay.empty() && !o.script.empty()) throw UsageError("--replay: a replay cannot be joined with --script");
+    if (!o.replay.empty() && o.seed) throw UsageError("--replay: a replay brings its own seed; leave --seed out");
     return o;
 }
 

@@ -36,8 +36,9 @@ struct Options {
     std::string assets;   // empty: SWIPERUN_ASSETS, else the folder installed beside the program
     std::string scene;    // empty: the game's main scene
     std::string script;
-    std::string trace;  // "-" for standard output
-    bool log = false;   // echo the debug log on stderr
+    std::string replay;  // a recorded run to play instead of live input
+    std::string trace;   // "-" for standard output
+    bool log = false;    // echo the debug log on stderr
     std::vector<ScreenshotRequest> screenshots;
     // Auto: a window adapts it to its frame rate; off-screen pictures are drawn high.
     render::Quality quality = render::Quality::Auto;

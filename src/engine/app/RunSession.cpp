@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <random>
 
 namespace engine::app {
 
@@ -27,14 +28,21 @@ int failRun(const ProductIdentity& product, const std::string& message) {
 RunSession::RunSession(RunSetup setup) : setup_(std::move(setup)) {
     // Made once: building them every frame would allocate in every frame.
     hooks_.input = [this] {
+        recorder_.setInputStep(true);
         if (player_) player_->feedInput(frame_, time::realNow(), scene_);
-        if (devices_.input) devices_.input();
-        if (setup_.hooks.input) setup_.hooks.input(scene_, frame_);
+        // A replay is all the input there is.
+        if (devices_.input && !replay_) devices_.input();
+        if (setup_.hooks.input && !replay_) setup_.hooks.input(scene_, frame_);
+        recorder_.setInputStep(false);
     };
     hooks_.deliver = [this] {
         if (player_) player_->deliver(frame_, scene_);
-        if (devices_.deliver) devices_.deliver();
+        if (devices_.deliver && !replay_) devices_.deliver();
     };
+}
+
+RunSession::~RunSession() {
+    if (activeInputRecorder() == &recorder_) setActiveInputRecorder(nullptr);
 }
 
 int RunSession::openTrace() {
@@ -58,13 +66,43 @@ void RunSession::loadScript() {
                     Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
 }
 
+void RunSession::loadReplay() {
+    if (setup_.options.replay.empty()) return;
+    Replay replay = app::loadReplay(setup_.options.replay);
+    const std::string ours = setup_.product.nameAndVersion();
+    if (replay.header.version != ours)
+        throw ScriptError(setup_.options.replay + ": recorded by " + replay.header.version + "; this is " + ours +
+                          ", which cannot play it the same way, so it does not play");
+    const ScreenSize screen = setup_.product.screen;
+    player_.emplace(replay.script, Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
+    replay_ = std::move(replay);
+}
+
 void RunSession::start(const std::filesystem::path& defaultSaveDir) {
     const Options& options = setup_.options;
-    if (options.seed) seedRandom(*options.seed);
+    // A seed of its own when none is given, so that the run can be recorded.
+    header_.seed = replay_ ? replay_->header.seed : options.seed ? *options.seed : std::random_device{}();
+    seedRandom(header_.seed);
     time::reset();
-    SettingsStore::instance().open(options.saveDir.empty() ? defaultSaveDir : std::filesystem::path(options.saveDir));
+    SettingsStore& store = SettingsStore::instance();
+    if (replay_) store.openInMemory(replay_->header.save);
+    else store.open(options.saveDir.empty() ? defaultSaveDir : std::filesystem::path(options.saveDir));
     data::loadScene(scene_, options.scene.empty() ? setup_.defaultScene : options.scene);
     if (setup_.hooks.sceneLoaded) setup_.hooks.sceneLoaded(scene_);
+    if (replay_) {
+        // Whatever the program's hooks drew at the start, the replay goes on
+        // from where the recorded generator stood.
+        seedRandom(header_.seed);
+        skipRandom(replay_->header.drawn);
+        if (SceneObject badge = scene_.findIncludingInactive(kReplayBadge)) badge.setActive(true);
+        return;
+    }
+    header_.version = setup_.product.nameAndVersion();
+    header_.drawn = randomDrawn();
+    header_.save = store.values();
+    recorder_.setHeader(replayHeaderText(header_), header_.version);
+    recorder_.setFrame(frame_);
+    setActiveInputRecorder(&recorder_);
 }
 
 std::filesystem::path RunSession::userSaveDirectory() const {
@@ -74,13 +112,18 @@ std::filesystem::path RunSession::userSaveDirectory() const {
 void RunSession::setDevices(FrameHooks devices) { devices_ = std::move(devices); }
 
 float RunSession::realFrameSeconds(double now) {
-    const float seconds = frame_ == 0 ? 1.0f / 60.0f : frameSeconds(now - lastClock_);
+    // A tenth of a millisecond is finer than a frame's clock can be trusted,
+    // and makes the frame times of a replay short to write.
+    const float measured = frame_ == 0 ? 1.0f / 60.0f : frameSeconds(now - lastClock_);
+    const float seconds = frame_ == 0 ? measured : static_cast<float>(std::round(measured * 1e4f) / 1e4f);
     lastRealSeconds_ = frame_ == 0 ? 0.0 : now - lastClock_;
     lastClock_ = now;
     return seconds;
 }
 
 bool RunSession::step(float seconds) {
+    recorder_.setFrame(frame_);
+    recorder_.frameTime(seconds);
     runFrame(scene_, seconds, hooks_);
     if (!trace_) return true;
     trace_->writeFrame(frame_, scene_);

@@ -8,9 +8,11 @@
 #include "engine/app/Frame.h"
 #include "engine/app/Options.h"
 #include "engine/app/ProductIdentity.h"
+#include "engine/app/Replay.h"
 #include "engine/app/Script.h"
 #include "engine/app/ScriptPlayer.h"
 #include "engine/app/TraceWriter.h"
+#include "engine/core/InputRecorder.h"
 #include "engine/scene/Scene.h"
 
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::app {
@@ -52,12 +55,16 @@ struct RunSetup {
     ProgramHooks hooks;
 };
 
+// The scene object a replay switches on to say that it is one, where the scene has it.
+constexpr std::string_view kReplayBadge = "ReplayBadge";
+
 // Prints "name: message" on standard error and returns exit code 2.
 int failRun(const ProductIdentity& product, const std::string& message);
 
 class RunSession {
 public:
     explicit RunSession(RunSetup setup);
+    ~RunSession();
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
@@ -75,6 +82,12 @@ public:
     // Reads the --script file (throws ScriptError); its commands are played
     // from the first frame on, on a screen of the product's size.
     void loadScript();
+    // Reads the --replay file (throws ScriptError, also for a replay of
+    // another version): its input is played instead of the devices', from
+    // its seed and the save it started from, which the run keeps in memory
+    // and never writes.
+    void loadReplay();
+    bool replaying() const { return replay_.has_value(); }
     // The last frame in which the script still does something (-1: none).
     long lastScriptFrame() const { return player_ ? player_->lastFrame() : -1; }
 
@@ -98,12 +111,18 @@ public:
     // What the real clock said passed before the current frame, uncapped
     // (0 for the first frame): what the quality governor measures.
     double lastRealSeconds() const { return lastRealSeconds_; }
+    // The frame's time a script or replay gives for the current frame, else `measured`.
+    float scriptedSeconds(float measured) { return player_ ? player_->frameSeconds(frame_, measured) : measured; }
+    // What this run's input has been so far, and the header that plays it
+    // again; none while a replay plays.
+    const InputRecorder* recording() const { return replay_ ? nullptr : &recorder_; }
+    const ReplayHeader& replayHeader() const { return header_; }
     // Runs the current frame, `seconds` long, and writes its trace line.
     // False when the trace could not be written (traceFailure() says how to end).
     bool step(float seconds);
     // The script asked to quit at the frame just run.
     bool scriptQuits() const { return player_ && player_->quitAt(frame_); }
-    void advance() { ++frame_; }
+    void advance() { recorder_.setFrame(++frame_); }
 
     // Calls `take` for each picture asked for at the current frame, in the
     // order given, until one returns false; counts those taken.
@@ -130,6 +149,9 @@ public:
 private:
     RunSetup setup_;
     std::optional<ScriptPlayer> player_;
+    std::optional<Replay> replay_;
+    ReplayHeader header_;
+    InputRecorder recorder_;
     std::ofstream traceFile_;
     std::unique_ptr<TraceWriter> trace_;
     Scene scene_;

@@ -28,22 +28,6 @@ bool parseLong(std::string_view text, long& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// The keys a script can press: what KeyboardInput hears, by the names on
-// the keys (the lean keys are the tilt command's).
-bool keyNamed(std::string_view name, input::Key& out) {
-    static constexpr std::pair<std::string_view, input::Key> kKeys[] = {
-        {"left", input::Key::Left},     {"right", input::Key::Right}, {"up", input::Key::Up},
-        {"down", input::Key::Down},     {"tab", input::Key::Tab},     {"shift", input::Key::Shift},
-        {"return", input::Key::Return}, {"space", input::Key::Space}, {"escape", input::Key::Escape},
-    };
-    for (const auto& [keyName, key] : kKeys) {
-        if (keyName != name) continue;
-        out = key;
-        return true;
-    }
-    return false;
-}
-
 bool parseFloat(std::string_view text, float& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
@@ -88,9 +72,11 @@ Script parseScript(std::string_view text, const std::string& fileName) {
         if (w.size() < 2) fail("expected a command after the frame number");
         const std::string_view command = w[1];
         if (command == "click") {
-            argCount(1, 1, "click NAME");
+            argCount(1, 2, "click NAME [input]");
             c.kind = CommandKind::Click;
             c.name = std::string(w[2]);
+            if (w.size() == 4 && w[3] != "input") fail("expected click NAME or click NAME input");
+            c.inInputStep = w.size() == 4;
         } else if (command == "swipe") {
             argCount(1, 2, "swipe left|right|up|down [PIXELS]");
             c.kind = CommandKind::Swipe;
@@ -106,33 +92,55 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             argCount(2, 2, "key down|up NAME");
             c.kind = CommandKind::Key;
             c.down = held("key");
-            if (!keyNamed(w[3], c.key))
+            if (!input::keyNamed(w[3], c.key))
                 fail("expected a key left, right, up, down, tab, shift, return, space or escape, got '" +
                      std::string(w[3]) + "'");
         } else if (command == "tilt") {
-            argCount(1, 1, "tilt X");
+            if (w.size() != 3 && w.size() != 5) fail("expected tilt X or tilt X Y Z");
             c.kind = CommandKind::Tilt;
-            if (!parseFloat(w[2], c.value) || std::abs(c.value) > 10.0f)
-                fail("expected a tilt between -10 and 10, got '" + std::string(w[2]) + "'");
+            for (std::size_t i = 2; i < w.size(); ++i) {
+                if (!parseFloat(w[i], c.tilt[static_cast<int>(i - 2)]) ||
+                    std::abs(c.tilt[static_cast<int>(i - 2)]) > 10.0f)
+                    fail("expected a tilt between -10 and 10, got '" + std::string(w[i]) + "'");
+            }
         } else if (command == "back") {
             argCount(1, 1, "back down|up");
             c.kind = CommandKind::Back;
             c.down = held("back");
         } else if (command == "pointer") {
-            argCount(3, 3, "pointer down|move|up X Y");
             c.kind = CommandKind::Pointer;
-            if (w[2] == "down") c.action = PointerAction::Down;
-            else if (w[2] == "move") c.action = PointerAction::Move;
-            else if (w[2] == "up") c.action = PointerAction::Up;
-            else fail("expected pointer down, move or up, got '" + std::string(w[2]) + "'");
-            if (!parseFloat(w[3], c.position.x) || !parseFloat(w[4], c.position.y))
-                fail("expected pointer coordinates X Y in screen pixels");
+            if (w.size() == 3 && w[2] == "cancel") {
+                c.action = PointerAction::Cancel;
+            } else {
+                argCount(3, 4, "pointer down|move|up X Y [FINGER] or pointer cancel");
+                if (w[2] == "down") c.action = PointerAction::Down;
+                else if (w[2] == "move") c.action = PointerAction::Move;
+                else if (w[2] == "up") c.action = PointerAction::Up;
+                else fail("expected pointer down, move, up or cancel, got '" + std::string(w[2]) + "'");
+                if (!parseFloat(w[3], c.position.x) || !parseFloat(w[4], c.position.y))
+                    fail("expected pointer coordinates X Y in screen pixels");
+                long finger = 0;
+                if (w.size() == 6 && (!parseLong(w[5], finger) || finger < 0 || finger > kMaxScriptFrame))
+                    fail("expected a finger number from 0 to " + std::to_string(kMaxScriptFrame) + ", got '" +
+                         std::string(w[5]) + "'");
+                c.pointerId = static_cast<int>(finger);
+            }
+        } else if (command == "dt") {
+            if (w.size() < 3) fail("expected dt SECONDS...");
+            c.kind = CommandKind::FrameTime;
+            for (std::size_t i = 2; i < w.size(); ++i) {
+                float seconds = 0.0f;
+                // A window's frame may take no time it can measure.
+                if (!parseFloat(w[i], seconds) || seconds < 0.0f || seconds > kMaxScriptFrameSeconds)
+                    fail("expected a frame time from 0 to 0.25 seconds, got '" + std::string(w[i]) + "'");
+                c.times.push_back(seconds);
+            }
         } else if (command == "quit") {
             argCount(0, 0, "quit with no arguments");
             c.kind = CommandKind::Quit;
         } else {
             fail("unknown command '" + std::string(command) +
-                 "' (expected click, swipe, key, tilt, back, pointer or quit)");
+                 "' (expected click, swipe, key, tilt, back, pointer, dt or quit)");
         }
         script.commands.push_back(std::move(c));
         if (end == text.size()) break;

@@ -19,22 +19,29 @@ public:
     explicit ScriptError(const std::string& message) : std::runtime_error(safeForMessage(message)) {}
 };
 
-enum class CommandKind { Click, Swipe, Key, Tilt, Back, Pointer, Quit };
-enum class PointerAction { Down, Move, Up };
+enum class CommandKind { Click, Swipe, Key, Tilt, Back, Pointer, Quit, FrameTime };
+enum class PointerAction { Down, Move, Up, Cancel };
 
 struct ScriptCommand {
     long frame = 0;
     int line = 0;
     CommandKind kind = CommandKind::Quit;
     std::string name;                     // click: the control's object name
+    bool inInputStep = false;             // click: in the input step rather than the delivery step
     Vec2 direction{0.0f};                 // swipe: unit direction, y up
     float pixels = 80.0f;                 // swipe: length
     input::Key key = input::Key::Return;  // key: which
-    float value = 0.0f;                   // tilt: accelerometer x
+    Vec3 tilt{0.0f};                      // tilt: the accelerometer
     bool down = false;                    // back, key: held
     PointerAction action = PointerAction::Down;
     Vec2 position{0.0f};  // pointer: screen pixels, y up
+    int pointerId = 0;    // pointer: which finger
+    // dt: the times of this frame and the next ones, the last holding on.
+    std::vector<float> times;
 };
+
+// The longest frame time a script may give (as --dt).
+constexpr float kMaxScriptFrameSeconds = 0.25f;
 
 constexpr long kMaxScriptFrame = 1'000'000'000;
 

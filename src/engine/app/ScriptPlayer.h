@@ -17,6 +17,9 @@ public:
 
     void feedInput(long frame, float time, Scene& scene);
     void deliver(long frame, Scene& scene);
+    // The frame's time the script gives from `frame` on, else `otherwise`;
+    // frames are asked in order.
+    float frameSeconds(long frame, float otherwise);
     bool quitAt(long frame) const { return quitFrame_ >= 0 && frame >= quitFrame_; }
     // The last frame in which the script still does something (-1: none).
     long lastFrame() const { return lastFrame_; }
@@ -25,6 +28,8 @@ public:
     static constexpr int kSwipeMoveFrames = 3;
 
 private:
+    static void click(Scene& scene, const std::string& name);
+
     struct PointerEvent {
         long frame;
         int id;
@@ -32,7 +37,14 @@ private:
         Vec2 position;
     };
     std::vector<PointerEvent> pointer_;
-    std::vector<ScriptCommand> commands_;  // everything but pointer tracks
+    struct FrameTime {
+        long frame;
+        float seconds;
+    };
+    std::vector<FrameTime> times_;
+    std::size_t nextTime_ = 0;
+    float seconds_ = 0.0f;
+    std::vector<ScriptCommand> commands_;  // everything but pointer tracks and times
     Vec2 screen_;
     input::KeyboardInput keys_;
     std::size_t nextPointer_ = 0;

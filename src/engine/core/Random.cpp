@@ -6,9 +6,20 @@
 namespace engine {
 
 namespace {
-std::mt19937_64& generator() {
-    static std::mt19937_64 instance{std::random_device{}()};
+struct Source {
+    std::mt19937_64 engine{std::random_device{}()};
+    std::uint64_t drawn = 0;  // so that a replay can tell how far the generator had gone
+};
+
+Source& source() {
+    static Source instance;
     return instance;
+}
+
+std::uint64_t draw() {
+    Source& s = source();
+    ++s.drawn;
+    return s.engine();
 }
 
 struct Wide {
@@ -38,20 +49,30 @@ int randomInt(int min, int max) {
     // The engine's 64 bits times the range: the high half is the pick. The few
     // low halves under 2^64 mod range would favour some picks and are drawn again.
     const auto range = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
-    Wide product = multiply(generator()(), range);
+    Wide product = multiply(draw(), range);
     if (product.low < range) {
         const std::uint64_t threshold = (0 - range) % range;
-        while (product.low < threshold) product = multiply(generator()(), range);
+        while (product.low < threshold) product = multiply(draw(), range);
     }
     return static_cast<int>(min + static_cast<std::int64_t>(product.high));
 }
 
 float randomValue() {
     // 64 random bits rounded to a float and scaled by 2^-64, kept below 1.
-    const float value = static_cast<float>(generator()()) / 18446744073709551616.0f;
+    const float value = static_cast<float>(draw()) / 18446744073709551616.0f;
     return value < 1.0f ? value : std::nextafter(1.0f, 0.0f);
 }
 
-void seedRandom(std::uint64_t seed) { generator().seed(seed); }
+void seedRandom(std::uint64_t seed) {
+    source().engine.seed(seed);
+    source().drawn = 0;
+}
+
+std::uint64_t randomDrawn() { return source().drawn; }
+
+void skipRandom(std::uint64_t count) {
+    source().engine.discard(count);
+    source().drawn += count;
+}
 
 }  // namespace engine

@@ -11,5 +11,9 @@ int randomInt(int min, int max);
 // Uniform float in [0, 1).
 float randomValue();
 void seedRandom(std::uint64_t seed);
+// The generator's numbers used since it was seeded, and skipping ahead by
+// some: a replay goes on from where the recorded run's input began.
+std::uint64_t randomDrawn();
+void skipRandom(std::uint64_t count);
 
 }  // namespace engine

@@ -164,6 +164,11 @@ bool SettingsStore::readFile(SettingsValues& values, std::string& error) {
     return false;
 }
 
+void SettingsStore::openInMemory(const SettingsValues& values) {
+    close();
+    values_ = values;
+}
+
 void SettingsStore::close() {
     directory_.clear();
     file_.clear();

@@ -33,6 +33,9 @@ public:
     // records it could not see; so is a FIFO or a device. Whatever was in memory before is replaced by
     // what the folder holds.
     void open(const std::filesystem::path& directory);
+    // Holds `values` in memory with no folder: nothing is ever written (a
+    // replay plays on the save it was recorded from, never the player's).
+    void openInMemory(const SettingsValues& values);
     // Forget everything in memory and any folder; for tests. The lists given
     // to keepBest stay.
     void close();

@@ -1,6 +1,8 @@
+#include "engine/core/InputRecorder.h"
 #include "engine/input/Gestures.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine::device {
 
@@ -9,6 +11,8 @@ struct DeviceState {
     Vec3 acceleration{0.0f};
     bool backKeyDown = false;
     bool quitRequested = false;
+    std::string replayRequest;
+    bool watchesReplays = false;
 };
 DeviceState& state() {
     static DeviceState instance;
@@ -21,11 +25,17 @@ Vec3 acceleration() { return state().acceleration; }
 void setAcceleration(Vec3 value) {
     // A broken sensor reading must not steer the runner into NaN.
     if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z)) return;
+    if (value == state().acceleration) return;
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->tilt(value);
     state().acceleration = value;
 }
 
 bool backKeyDown() { return state().backKeyDown; }
-void setBackKeyDown(bool down) { state().backKeyDown = down; }
+void setBackKeyDown(bool down) {
+    if (down == state().backKeyDown) return;
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->back(down);
+    state().backKeyDown = down;
+}
 
 // This build runs on desktops and in browsers; the Android-only paths of the
 // game stay closed here.
@@ -33,6 +43,11 @@ bool isAndroid() { return false; }
 
 void quit() { state().quitRequested = true; }
 bool quitRequested() { return state().quitRequested; }
+
+void requestReplay(std::string path) { state().replayRequest = std::move(path); }
+std::string takeReplayRequest() { return std::exchange(state().replayRequest, {}); }
+void setWatchesReplays(bool answered) { state().watchesReplays = answered; }
+bool watchesReplays() { return state().watchesReplays; }
 
 void resetDevice() { state() = DeviceState{}; }
 

@@ -1,5 +1,7 @@
 #include "engine/input/Gestures.h"
 
+#include "engine/core/InputRecorder.h"
+
 #include <utility>
 
 namespace engine {
@@ -66,10 +68,22 @@ void GestureService::unsubscribe(int id) {
     if (delivering_ == 0) std::erase_if(subscribers_, [](const Subscriber& s) { return !s.active; });
 }
 
-void GestureService::pointerDown(int id, Vec2 position, float time) { recogniser_.pointerDown(id, position, time); }
-void GestureService::pointerMove(int id, Vec2 position, float time) { recogniser_.pointerMove(id, position, time); }
-void GestureService::pointerUp(int id, Vec2 position, float time) { recogniser_.pointerUp(id, position, time); }
-void GestureService::cancelAll(float time) { recogniser_.cancelAll(time); }
+void GestureService::pointerDown(int id, Vec2 position, float time) {
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->pointer("down", id, position);
+    recogniser_.pointerDown(id, position, time);
+}
+void GestureService::pointerMove(int id, Vec2 position, float time) {
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->pointer("move", id, position);
+    recogniser_.pointerMove(id, position, time);
+}
+void GestureService::pointerUp(int id, Vec2 position, float time) {
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->pointer("up", id, position);
+    recogniser_.pointerUp(id, position, time);
+}
+void GestureService::cancelAll(float time) {
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->pointerCancel();
+    recogniser_.cancelAll(time);
+}
 void GestureService::update(float time) { recogniser_.update(time); }
 
 void GestureService::deliver() {

@@ -50,6 +50,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -108,6 +109,14 @@ void setBackKeyDown(bool down);
 bool isAndroid();
 void quit();
 bool quitRequested();
+// Asks the driver to play a replay file in place of the run, then to come
+// back to a fresh run; taken (and cleared) by the driver after a frame.
+void requestReplay(std::string path);
+std::string takeReplayRequest();
+// Whether the driver takes such requests (the desktop window does); the game
+// offers no watch button where nothing would answer it.
+void setWatchesReplays(bool answered);
+bool watchesReplays();
 void resetDevice();
 }  // namespace device
 

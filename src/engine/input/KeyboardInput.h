@@ -10,11 +10,16 @@
 #include "engine/input/KeyboardSwipes.h"
 #include "engine/scene/Scene.h"
 
+#include <string_view>
 #include <vector>
 
 namespace engine::input {
 
 enum class Key { Left, Right, Up, Down, Tab, Shift, Return, Space, Escape };
+
+// The names scripts and replays give the keys: "left", "return", ...
+std::string_view keyName(Key key);
+bool keyNamed(std::string_view name, Key& out);
 
 class KeyboardInput {
 public:

@@ -68,7 +68,7 @@ void WindowEvents::deliver(Scene& scene) {
     if (std::exchange(focusLost_, false)) {
         const SceneObject pause = scene.find(kPauseControl);
         auto* toggle = pause ? pause.behaviour<ToggleButton>() : nullptr;
-        if (toggle && toggle->isEnabled() && !toggle->getValue()) toggle->click();
+        if (toggle && toggle->isEnabled() && !toggle->getValue()) clickObject(pause);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/InputRecorder.h"
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
@@ -63,15 +64,14 @@ SceneObject controlAt(const Scene& scene, Vec2 canvasPoint) {
 
 bool clickObject(SceneObject control) {
     if (!control || !control.activeInHierarchy()) return false;
-    if (auto* button = enabledControl<Button>(control)) {
-        button->click();
-        return true;
-    }
-    if (auto* toggle = enabledControl<ToggleButton>(control)) {
-        toggle->click();
-        return true;
-    }
-    return false;
+    auto* button = enabledControl<Button>(control);
+    auto* toggle = button ? nullptr : enabledControl<ToggleButton>(control);
+    if (!button && !toggle) return false;
+    // A replay presses it by name, as a script does.
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->click(control.name());
+    if (button) button->click();
+    else toggle->click();
+    return true;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/Widgets.h"
 
+#include "engine/core/InputRecorder.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -116,11 +117,19 @@ bool clickFirstControl(SceneObject object, std::string_view name) {
 }  // namespace
 
 bool clickControl(Scene& scene, std::string_view name) {
+    bool answered = false;
     // Walks the whole hierarchy rather than taking the first object found by
     // name: a label may share its name with the control it sits beside.
-    for (SceneObject root : scene.rootObjects())
-        if (clickFirstControl(root, name)) return true;
-    return false;
+    for (SceneObject root : scene.rootObjects()) {
+        if (clickFirstControl(root, name)) {
+            answered = true;
+            break;
+        }
+    }
+    // Recorded by its name, whether a control answered or not: played back,
+    // a script's click that found nothing says so again.
+    if (InputRecorder* recorder = activeInputRecorder()) recorder->click(name, answered);
+    return answered;
 }
 
 }  // namespace engine

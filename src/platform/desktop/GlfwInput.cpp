@@ -43,6 +43,7 @@ void GlfwInput::onMouseButton(GLFWwindow* window, int button, int action, int) {
     if (!self || button != GLFW_MOUSE_BUTTON_LEFT) return;
     double x = 0, y = 0;
     glfwGetCursorPos(window, &x, &y);
+    self->pressed_ = self->pressed_ || action == GLFW_PRESS;
     if (action == GLFW_PRESS) self->events_.mouseDown(self->cursorOnScreen(x, y));
     else if (action == GLFW_RELEASE) self->events_.mouseUp(self->cursorOnScreen(x, y));
 }
@@ -62,6 +63,7 @@ void GlfwInput::onKey(GLFWwindow* window, int key, int, int action, int) {
         else self->keys_.keyUp(Key::Shift);
     }
     if (!pressed) return;
+    if (key != GLFW_KEY_F11 && key != GLFW_KEY_F12) self->pressed_ = true;
     switch (key) {
     case GLFW_KEY_LEFT:
     case GLFW_KEY_A: self->keys_.keyDown(Key::Left); break;

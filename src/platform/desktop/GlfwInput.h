@@ -34,6 +34,8 @@ public:
 
     bool takeFullscreenToggle() { return std::exchange(fullscreen_, false); }
     bool takeScreenshotRequest() { return std::exchange(screenshot_, false); }
+    // A mouse press or a key (other than full screen and the picture) since the last call.
+    bool takePress() { return std::exchange(pressed_, false); }
 
 private:
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
@@ -53,6 +55,7 @@ private:
     bool leanRight_ = false;
     bool fullscreen_ = false;
     bool screenshot_ = false;
+    bool pressed_ = false;
     unsigned char controllerButtons_[15] = {};
 };
 

@@ -2,9 +2,11 @@
 
 #include "engine/app/SaveNotice.h"
 #include "engine/app/SoundOutput.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Time.h"
+#include "engine/input/Gestures.h"
 #include "engine/render/Cursor.h"
 #include "engine/render/FrameTarget.h"
 #include "engine/render/GlDriver.h"
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 namespace platform {
 
@@ -134,19 +137,99 @@ std::string freshScreenshotName(const std::string& product) {
     return name;
 }
 
+// What the window shows across sessions: the pictures, the pointer, full screen.
+struct WindowParts {
+    GLFWwindow* window = nullptr;
+    render::QualityGovernor& quality;
+    PointerImage& pointer;
+    FullScreen& fullScreen;
+};
+
+// How a session in the window ended.
+struct SessionEnd {
+    int failures = 0;           // pictures that could not be written
+    std::string watch;          // a replay the game asked to play next
+    bool windowClosed = false;  // or the game quit
+};
+
+// Plays one session (a run, or a replay being watched) in the window until
+// the window closes, the game quits, a replay is asked for, or the replay
+// ends or is left by a click or a key.
+SessionEnd playSession(RunSession& session, const WindowParts& parts) {
+    const ProductIdentity& product = session.product();
+    GLFWwindow* window = parts.window;
+    device::setWatchesReplays(true);
+    session.start(session.userSaveDirectory());
+    Scene& scene = session.scene();
+    // Made per session: the renderer, the input and the notice keep what they found in a scene.
+    render::Renderer renderer(render::GlApi::Desktop);
+    renderer.setQuality(parts.quality.level());
+    input::GlfwInput input(window);
+    SaveNotice saveNotice;
+
+    SessionEnd end;
+    session.setDevices(
+        {[&] { input.feed(scene, time::realNow(), time::unscaledDelta()); }, [&] { input.deliver(scene); }});
+    for (;; session.advance()) {
+        if (glfwWindowShouldClose(window) || device::quitRequested()) {
+            end.windowClosed = true;
+            break;
+        }
+        if (session.framesDone()) break;
+        glfwPollEvents();
+        // A replay keeps the frame times it was recorded with; a click or a key leaves it.
+        if (input.takePress() && session.replaying()) break;
+        session.step(session.scriptedSeconds(session.realFrameSeconds(glfwGetTime())));
+        if (session.frame() > 0 && parts.quality.addFrame(session.lastRealSeconds()))
+            renderer.setQuality(parts.quality.level());
+        saveNotice.update(scene, SettingsStore::instance(), time::realNow());
+
+        if (input.takeFullscreenToggle()) parts.fullScreen.toggle(window);
+        parts.pointer.update(window);
+        int width = 0, height = 0;
+        glfwGetFramebufferSize(window, &width, &height);
+        if (width > 0 && height > 0) {  // a minimised window has no pixels
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            renderer.drawFrame(scene, width, height);
+            session.takeScreenshots([&](const ScreenshotRequest& request) {
+                if (!savePicture(session, request.path, width, height)) ++end.failures;
+                return true;
+            });
+            if (input.takeScreenshotRequest()) {
+                const std::string name = freshScreenshotName(product.name);
+                if (savePicture(session, name, width, height)) {
+                    log::info("screenshot saved: " + name);
+                    std::printf("%s: screenshot saved to %s\n", product.name.c_str(), name.c_str());
+                }
+            }
+        }
+        glfwSwapBuffers(window);
+        end.watch = device::takeReplayRequest();
+        if (!end.watch.empty()) break;
+        if (session.replaying() && session.scriptQuits()) break;
+    }
+    // Nothing of this session's touches, tilt or music carries into the next.
+    audio::stopMusic();
+    GestureService::instance().reset();
+    device::resetDevice();
+    return end;
+}
+
 }  // namespace
 
 int runWindowed(const RunSetup& setup) {
-    RunSession session(setup);
-    const Options& options = session.options();
-    const ProductIdentity& product = session.product();
+    std::optional<RunSession> session;
+    session.emplace(setup);
+    const Options& options = setup.options;
+    const ProductIdentity& product = setup.product;
     // A window plays to a person: its input is the person's and its frames are not traced.
     if (!options.trace.empty() || !options.script.empty())
         std::fprintf(stderr, "%s: --trace and --script apply to headless runs; ignored in a window\n",
                      product.name.c_str());
+    session->loadReplay();
     glfwFailure().clear();
     glfwSetErrorCallback(rememberGlfwError);
-    if (!glfwInit()) return noWindow(session, "the window system cannot be reached");
+    if (!glfwInit()) return noWindow(*session, "the window system cannot be reached");
     GlfwLibrary library;
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -163,55 +246,43 @@ int runWindowed(const RunSetup& setup) {
     const ScreenSize size = product.screen;
     GlfwWindow window;
     window.handle = glfwCreateWindow(size.width, size.height, product.title.c_str(), nullptr, nullptr);
-    if (!window.handle) return noWindow(session, "no window with OpenGL 3.3 can be opened");
+    if (!window.handle) return noWindow(*session, "no window with OpenGL 3.3 can be opened");
     glfwMakeContextCurrent(window.handle);
     render::keepGlDriversLoaded();
     glfwSwapInterval(1);
     setIcon(window.handle);
 
     SoundOutput sound;
-
-    session.start(session.userSaveDirectory());
-    Scene& scene = session.scene();
-
-    render::Renderer renderer(render::GlApi::Desktop);
     render::QualityGovernor quality(options.quality);
-    renderer.setQuality(quality.level());
-    input::GlfwInput input(window.handle);
     PointerImage pointer;
     FullScreen fullScreen(size);
-    SaveNotice saveNotice;
+    const WindowParts parts{window.handle, quality, pointer, fullScreen};
 
     int failures = 0;
-    session.setDevices(
-        {[&] { input.feed(scene, time::realNow(), time::unscaledDelta()); }, [&] { input.deliver(scene); }});
-    for (; !glfwWindowShouldClose(window.handle) && !device::quitRequested(); session.advance()) {
-        if (session.framesDone()) break;
-        glfwPollEvents();
-        session.step(session.realFrameSeconds(glfwGetTime()));
-        if (session.frame() > 0 && quality.addFrame(session.lastRealSeconds())) renderer.setQuality(quality.level());
-        saveNotice.update(scene, SettingsStore::instance(), time::realNow());
-
-        if (input.takeFullscreenToggle()) fullScreen.toggle(window.handle);
-        pointer.update(window.handle);
-        int width = 0, height = 0;
-        glfwGetFramebufferSize(window.handle, &width, &height);
-        if (width > 0 && height > 0) {  // a minimised window has no pixels
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            renderer.drawFrame(scene, width, height);
-            session.takeScreenshots([&](const ScreenshotRequest& request) {
-                if (!savePicture(session, request.path, width, height)) ++failures;
-                return true;
-            });
-            if (input.takeScreenshotRequest()) {
-                const std::string name = freshScreenshotName(product.name);
-                if (savePicture(session, name, width, height)) {
-                    log::info("screenshot saved: " + name);
-                    std::printf("%s: screenshot saved to %s\n", product.name.c_str(), name.c_str());
-                }
-            }
+    for (;;) {
+        const SessionEnd end = playSession(*session, parts);
+        failures += end.failures;
+        // A replay named on the command line ends the program when it ends.
+        const bool backToPlay = end.watch.empty() && session->replaying() && options.replay.empty();
+        if (end.windowClosed || (end.watch.empty() && !backToPlay)) break;
+        // Watching a replay, then coming back to a fresh run of the player's own.
+        log::info(end.watch.empty() ? std::string("replay: left, back to a fresh run")
+                                    : "replay: watching " + end.watch);
+        RunSetup next = setup;
+        next.options.replay = end.watch;
+        // The pictures and the frame count asked for on the command line were the first session's.
+        next.options.screenshots.clear();
+        next.options.frames.reset();
+        if (!end.watch.empty()) next.options.seed.reset();
+        session.reset();
+        session.emplace(next);
+        try {
+            session->loadReplay();
+        } catch (const ScriptError& e) {
+            log::warn(e.what());
+            session.reset();
+            session.emplace(setup);
         }
-        glfwSwapBuffers(window.handle);
     }
     return failures == 0 ? 0 : 2;
 }

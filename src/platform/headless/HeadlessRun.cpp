@@ -21,12 +21,13 @@ int runHeadless(const RunSetup& setup) {
     RunSession session(setup);
     const Options& options = session.options();
     session.loadScript();
+    session.loadReplay();
     if (const int failed = session.openTrace()) return failed;
     session.start(session.userSaveDirectory());
 
-    long frames = options.frames           ? *options.frames
-                  : options.script.empty() ? kFramesWithoutScript
-                                           : session.lastScriptFrame() + 2;
+    long frames = options.frames                                   ? *options.frames
+                  : options.script.empty() && !session.replaying() ? kFramesWithoutScript
+                                                                   : session.lastScriptFrame() + 2;
 
     // Pictures are drawn off-screen; a run asked for one goes on long enough to take it.
     std::unique_ptr<OffscreenPictures> pictures;
@@ -42,7 +43,7 @@ int runHeadless(const RunSetup& setup) {
     }
     std::string pictureError;
     for (; session.frame() < frames; session.advance()) {
-        if (!session.step(options.dt)) return session.traceFailure();
+        if (!session.step(session.scriptedSeconds(options.dt))) return session.traceFailure();
         const bool taken = session.takeScreenshots([&](const ScreenshotRequest& request) {
             return pictures->take(session.scene(), request.path, pictureError);
         });

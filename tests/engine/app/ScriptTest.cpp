@@ -25,7 +25,7 @@ TEST(Script, ParsesEveryCommandAndOrdersByFrame) {
     EXPECT_EQ(s.commands[1].direction, engine::Vec2(-1, 0));
     EXPECT_FLOAT_EQ(s.commands[1].pixels, 80.0f) << "the default swipe length";
     EXPECT_FLOAT_EQ(s.commands[2].pixels, 120.0f);
-    EXPECT_FLOAT_EQ(s.commands[3].value, -0.6f);
+    EXPECT_FLOAT_EQ(s.commands[3].tilt.x, -0.6f);
     EXPECT_TRUE(s.commands[4].down);
     EXPECT_FALSE(s.commands[5].down);
     EXPECT_EQ(s.commands[6].action, PointerAction::Move);
@@ -53,6 +53,12 @@ TEST(Script, BadLinesNameTheLineAndTheFault) {
         {"5 key down", "s.txt:1: expected key down|up NAME"},
         {"5 key press tab", "s.txt:1: expected key down or key up"},
         {"5 key down q", "s.txt:1: expected a key left, right, up, down, tab, shift, return, space or escape"},
+        {"5 click A later", "s.txt:1: expected click NAME or click NAME input"},
+        {"5 tilt 1 2", "s.txt:1: expected tilt X or tilt X Y Z"},
+        {"5 pointer down 1 2 -1", "s.txt:1: expected a finger number"},
+        {"5 pointer cancel 1", "s.txt:1: expected pointer down|move|up X Y"},
+        {"5 dt", "s.txt:1: expected dt SECONDS"},
+        {"5 dt 0.01 0.5", "s.txt:1: expected a frame time from 0 to 0.25 seconds, got '0.5'"},
     };
     for (const Case& c : cases) {
         try {
@@ -62,6 +68,24 @@ TEST(Script, BadLinesNameTheLineAndTheFault) {
             EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
         }
     }
+}
+
+// What a replay writes beside the commands a person types: the finger of a
+// pointer, a whole accelerometer reading, a click in the input step, frame times.
+TEST(Script, ReadsWhatReplaysRecord) {
+    const Script s = parseScript(
+        "3 pointer up 1 2 7\n"
+        "4 pointer cancel\n"
+        "5 tilt 0.5 -1 9.5\n"
+        "6 click Window1 input\n"
+        "7 dt 0.0167 0 0.25\n",
+        "r.replay");
+    ASSERT_EQ(s.commands.size(), 5u);
+    EXPECT_EQ(s.commands[0].pointerId, 7);
+    EXPECT_EQ(s.commands[1].action, PointerAction::Cancel);
+    EXPECT_EQ(s.commands[2].tilt, engine::Vec3(0.5f, -1.0f, 9.5f));
+    EXPECT_TRUE(s.commands[3].inInputStep);
+    EXPECT_EQ(s.commands[4].times, (std::vector<float>{0.0167f, 0.0f, 0.25f}));
 }
 
 TEST(Script, KeyCommandsNameTheKeysTheKeyboardHas) {
@@ -95,7 +119,7 @@ TEST(Script, MessagesShowControlBytesEscapedAndWhole) {
     } catch (const ScriptError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "s.txt:1: unknown command 'jump\\x00\\x1b[2J' (expected click, swipe, key, tilt, back, "
-                  "pointer or quit)");
+                  "pointer, dt or quit)");
     }
 }
 
@@ -123,7 +147,11 @@ TEST(Options, ReadsFlagsAndRejectsBadOnes) {
              {"--quality"},
              {"--quality", ""},
              {"--quality", "ultra"},
-             {"--quality", "High"}}) {
+             {"--quality", "High"},
+             // A replay brings its own input and seed.
+             {"--replay", "r.replay", "--script", "a.txt"},
+             {"--replay", "r.replay", "--seed", "3"},
+             {"--replay", ""}}) {
         EXPECT_THROW(parseOptions(bad), UsageError) << bad[0];
     }
 }

@@ -1,0 +1,88 @@
+// The watch buttons of the main scene: a stage window shows one only when a
+// best run of its mode is kept, the result window when the run just ended
+// was kept, and a tap asks the driver for that very file.
+#include "GameRegistration.h"
+#include "engine/app/Frame.h"
+#include "engine/core/InputRecorder.h"
+#include "engine/core/SaveFolderFixture.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/input/Gestures.h"
+#include "engine/ui/Widgets.h"
+#include "game/GameController.h"
+#include "game/ReplayShelf.h"
+#include "ui/StageSelectController.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WatchButtonsTest : public SaveFolderFixture {
+protected:
+    void SetUp() override {
+        SaveFolderFixture::SetUp();
+        fs::create_directories(dir / "replays");
+        std::ofstream(dir / "settings.json") << "{\"DataVersion\": 1, \"Unlock\": 4}";
+        for (const char* mode : {"easy", "infinite"})
+            std::ofstream(ReplayShelf(dir).bestFile(mode)) << "# replay 1\n# version v\n# seed 1\n0 quit\n";
+        engine::SettingsStore::instance().open(dir);
+        engine::device::setWatchesReplays(true);  // as the desktop window does
+        registerAllTypes();
+        engine::data::loadScene(scene, std::string(SWIPERUN_SOURCE_DIR) + "/assets/scenes/main.json");
+        // Up to the title with its stage windows.
+        for (int i = 0; i < 30; ++i) engine::app::runFrame(scene, 1.0f / 60.0f);
+        gc = GameController::GetInstance();
+        ASSERT_NE(gc, nullptr);
+        ASSERT_EQ(gc->scene, GameScene::TITLE);
+        engine::device::takeReplayRequest();
+    }
+    void TearDown() override {
+        engine::setActiveInputRecorder(nullptr);
+        engine::SettingsStore::instance().close();
+        engine::device::resetDevice();
+        SaveFolderFixture::TearDown();
+    }
+    engine::Scene scene;
+    GameController* gc = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WatchButtonsTest, StageWindowsWithABestRunShowTheirButtonAndATapAsksForThatRun) {
+    const auto* stages = scene.find("StageSelect").behaviour<StageSelectController>();
+    ASSERT_NE(stages, nullptr);
+    const bool expected[] = {true, false, false, true, false};
+    for (std::size_t i = 0; i < stages->stages.size(); ++i)
+        EXPECT_EQ(stages->stages[i].child("Watch").activeInHierarchy(), expected[i]) << stages->stages[i].name();
+    EXPECT_FALSE(scene.findIncludingInactive("ResultWatch").activeSelf());
+    ASSERT_TRUE(engine::clickControl(scene, "Watch"));
+    EXPECT_EQ(engine::device::takeReplayRequest(), ReplayShelf(dir).bestFile("easy").string());
+    EXPECT_FALSE(gc->isTapStartButton) << "the window under the button starts nothing";
+}
+
+TEST_F(WatchButtonsTest, NoButtonShowsWhereTheDriverPlaysNoReplay) {
+    engine::device::setWatchesReplays(false);
+    gc->showWatchButtons();
+    const auto* stages = scene.find("StageSelect").behaviour<StageSelectController>();
+    for (const engine::SceneObject window : stages->stages)
+        EXPECT_FALSE(window.child("Watch").activeSelf()) << window.name();
+}
+
+TEST_F(WatchButtonsTest, TheResultWindowOffersTheRunJustKept) {
+    engine::InputRecorder recorder;
+    recorder.setHeader("# replay 1\n# version swiperun test\n# seed 3\n", "swiperun test");
+    engine::setActiveInputRecorder(&recorder);
+    gc->gameMode = GameMode::NORMAL;
+    gc->ResultObject.setActive(true);
+    gc->keepReplay(1234);
+    ASSERT_TRUE(scene.find("ResultWatch")) << "shown once the run is kept";
+    ASSERT_TRUE(engine::clickControl(scene, "ResultWatch"));
+    EXPECT_EQ(engine::device::takeReplayRequest(), ReplayShelf(dir).lastFile("normal").string());
+    // Back at the title the result window's button goes with the window.
+    gc->showWatchButtons();
+    EXPECT_FALSE(scene.findIncludingInactive("ResultWatch").activeSelf());
+}
