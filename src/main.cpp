@@ -40,6 +40,14 @@ int main(int argc, char** argv) {
         if (GameController* gc = GameController::GetInstance()) gc->fixedDate = daily.date;
         if (autoplay.enabled) pilot = std::make_unique<Autopilot>(autoplay);
     };
+    // A run is played again on the day it was recorded on, or its daily course would differ.
+    hooks.replayStarts = [&](engine::Scene&, const engine::app::ReplayHeader& header) {
+        const auto day = header.notes.find("day");
+        GameController* gc = GameController::GetInstance();
+        if (gc && day != header.notes.end()) {
+            if (const std::optional<DailyDate> date = DailyDate::parse(day->second)) gc->fixedDate = date;
+        }
+    };
     hooks.input = [&](engine::Scene& scene, long) {
         if (pilot) pilot->input(scene);
     };

@@ -292,8 +292,9 @@ public:
     // Replays of finished runs (RunReplays.cpp): the mode's name in file
     // names and on the command line, a replay's text, and keeping it.
     static std::string_view modeName(GameMode mode);
+    // `day` is the daily course's day, which a replay plays on, whatever its own day.
     static std::string replayText(const engine::InputRecorder& recorder, std::string_view mode, int runScore,
-                                  bool boost);
+                                  bool boost, std::string_view day);
     void keepReplay(int runScore);
     // The watch buttons: the result window's plays the run just kept, a
     // stage window's the best run of its mode; each shows only with a file to play.

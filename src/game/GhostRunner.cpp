@@ -66,7 +66,8 @@ void GhostRunner::beginRun(DailyDate date) {
     std::error_code ec;
     if (!file.empty() && std::filesystem::is_directory(file.parent_path(), ec))
         engine::removeStrayTemporaryFiles(file, std::chrono::minutes(1));
-    best_ = load(file, date);
+    // A save kept in memory (a replay playing) keeps the session's ghost in memory too.
+    if (!file.empty() || !best_ || !(best_->date == date)) best_ = load(file, date);
     recording_ = GhostTrack{};
     recording_.date = date;
 }
@@ -74,7 +75,10 @@ void GhostRunner::beginRun(DailyDate date) {
 bool GhostRunner::keepAsBest(int score) {
     recording_.score = score;
     const std::filesystem::path file = ghostFile();
-    if (file.empty()) return false;
+    if (file.empty()) {
+        best_ = recording_;
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     std::string error;

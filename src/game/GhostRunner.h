@@ -32,7 +32,8 @@ public:
     // A daily run begins: the best of the day is read, recording starts afresh.
     void beginRun(DailyDate date);
     // The run just finished took the day's first place: its track becomes
-    // the ghost, written atomically. False (with a warning) when it cannot be written.
+    // the ghost, written atomically. False (with a warning) when it cannot be
+    // written; with the save in memory it is kept in memory, and false.
     bool keepAsBest(int score);
 
     void tick() override;

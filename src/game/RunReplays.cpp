@@ -49,16 +49,17 @@ std::string_view GameController::modeName(GameMode mode) {
     case GameMode::HARD: return "hard";
     case GameMode::INFINITE: return "infinite";
     case GameMode::INFINITE2: return "infinite2";
+    case GameMode::DAILY: return "daily";
     default: return {};
     }
 }
 
 std::string GameController::replayText(const engine::InputRecorder& recorder, std::string_view mode, int runScore,
-                                       bool boost) {
+                                       bool boost, std::string_view day) {
     const long quit = recorder.frame() + kResultFrames;
     return recorder.headerText() + "# mode " + std::string(mode) + "\n# score " + std::to_string(runScore) +
-           "\n# boost " + (boost ? "on" : "off") + "\n# frames " + std::to_string(quit + 1) + "\n" + recorder.text() +
-           std::to_string(quit) + " quit\n";
+           "\n# boost " + (boost ? "on" : "off") + "\n# day " + std::string(day) + "\n# frames " +
+           std::to_string(quit + 1) + "\n" + recorder.text() + std::to_string(quit) + " quit\n";
 }
 
 void GameController::keepReplay(int runScore) {
@@ -67,7 +68,8 @@ void GameController::keepReplay(int runScore) {
     const std::string_view mode = modeName(gameMode);
     // Nothing records while a replay plays, and a save kept in memory has no folder.
     if (!recorder || !replays || mode.empty()) return;
-    replays->keep(mode, runScore, replayText(*recorder, mode, runScore, boostOn()), recorder->version());
+    replays->keep(mode, runScore, replayText(*recorder, mode, runScore, boostOn(), dailyToday().text()),
+                  recorder->version());
     ResultObject.child("ResultWatch").setActive(engine::device::watchesReplays() && isKept(replays->lastFile(mode)));
 }
 

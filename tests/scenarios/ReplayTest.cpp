@@ -67,6 +67,12 @@ TEST(Replay, RecordedRunsPlayBackToTheSameTrace) {
          {"--autoplay", "--mode", "infinite2", "--mistakes", "0.3", "--frames", "12000"},
          "infinite2",
          true},
+        // Played again on another day: the daily course must be the recorded day's.
+        {"daily, mistakes",
+         "",
+         {"--autoplay", "--mode", "daily", "--date", "2026-03-01", "--mistakes", "0.15", "--frames", "14500"},
+         "daily",
+         true},
         // No pilot: the keys, taps and tilt of a script, running into walls until the lives are gone.
         {"infinite by keys",
          "20 key down tab\n30 click Window4\n560 key down up\n600 tilt 0.4\n640 tilt 0\n700 key down left\n"

@@ -90,6 +90,7 @@ void RunSession::start(const std::filesystem::path& defaultSaveDir) {
     data::loadScene(scene_, options.scene.empty() ? setup_.defaultScene : options.scene);
     if (setup_.hooks.sceneLoaded) setup_.hooks.sceneLoaded(scene_);
     if (replay_) {
+        if (setup_.hooks.replayStarts) setup_.hooks.replayStarts(scene_, replay_->header);
         // Whatever the program's hooks drew at the start, the replay goes on
         // from where the recorded generator stood.
         seedRandom(header_.seed);

@@ -42,6 +42,9 @@ struct ProgramHooks {
     std::string usage;  // lines appended to the help text
     // Once the scene is loaded, before the first frame.
     std::function<void(Scene&)> sceneLoaded;
+    // When a replay is played, after sceneLoaded: the header with the notes
+    // the program wrote into it when it was recorded.
+    std::function<void(Scene&, const ReplayHeader&)> replayStarts;
     // Every frame in the input step, after scripted input: `frame` counts from 0.
     std::function<void(Scene&, long frame)> input;
 };
