@@ -7,11 +7,17 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Text.h"
+#include "engine/input/Gestures.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "path/CWaypointMover.h"
 #include "path/GameCameraController.h"
 #include "ui/GUIManager.h"
+
+namespace {
+// Felt, not heard: short enough to end before the knock-back's sound does.
+constexpr int kHitBuzzMs = 60;
+}  // namespace
 
 void GameController::Jump() {
     if (scene != GameScene::GAME) return;
@@ -83,6 +89,7 @@ void GameController::knockBack(engine::Vec3 effectOffset) {
     }
     workF = KNOCK_BACK_TIME;
     if (gm) gm->lostLife();
+    engine::device::vibrate(kHitBuzzMs);
     scene = GameScene::HITWALL1;
 }
 
@@ -96,6 +103,7 @@ void GameController::Fall(bool lostlife) {
     if (lostlife) {
         playSound(Sound::Damage);
         if (gm) gm->lostLife();
+        engine::device::vibrate(kHitBuzzMs);
     } else {
         fireTrigger("Continue");
     }

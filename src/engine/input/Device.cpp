@@ -1,6 +1,8 @@
 #include "engine/input/Gestures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine::device {
 
@@ -8,6 +10,11 @@ namespace {
 struct DeviceState {
     Vec3 acceleration{0.0f};
     bool backKeyDown = false;
+    bool android = false;
+    InputKinds inputs;
+    SafeArea safeArea;
+    bool vibrationOn = true;
+    int vibration = 0;
     bool quitRequested = false;
 };
 DeviceState& state() {
@@ -28,8 +35,25 @@ bool backKeyDown() { return state().backKeyDown; }
 void setBackKeyDown(bool down) { state().backKeyDown = down; }
 
 // This build runs on desktops and in browsers; the Android-only paths of the
-// game stay closed here.
-bool isAndroid() { return false; }
+// game open only for a page that finds itself on an Android phone.
+bool isAndroid() { return state().android; }
+void setAndroid(bool android) { state().android = android; }
+
+InputKinds inputKinds() { return state().inputs; }
+void setInputKinds(InputKinds kinds) { state().inputs = kinds; }
+
+SafeArea safeArea() { return state().safeArea; }
+void setSafeArea(SafeArea area) { state().safeArea = area; }
+
+void vibrate(int milliseconds) {
+    if (state().vibrationOn) state().vibration = std::max(state().vibration, milliseconds);
+}
+void setVibrationOn(bool on) {
+    state().vibrationOn = on;
+    if (!on) state().vibration = 0;
+}
+bool vibrationOn() { return state().vibrationOn; }
+int takeVibration() { return std::exchange(state().vibration, 0); }
 
 void quit() { state().quitRequested = true; }
 bool quitRequested() { return state().quitRequested; }

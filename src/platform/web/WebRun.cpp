@@ -8,6 +8,7 @@
 #include "engine/app/SoundOutput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Gestures.h"
 #include "engine/render/Renderer.h"
 #include "platform/glfw/GlfwWindow.h"
 #include "platform/web/WebInput.h"
@@ -81,24 +82,55 @@ void showFailure(const std::string& product, const std::string& message) {
         message.c_str());
 }
 
-// Where the canvas lies in the window now, in CSS pixels.
-input::CanvasRect canvasRect() {
-    float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+struct PageLayout {
+    input::CanvasRect canvas;
+    device::SafeArea safe;
+};
+
+// Where the canvas lies in the window now, and how far the screen's notch,
+// corners and bars reach into it, in CSS pixels. The page's #safe-area
+// element is padded by env(safe-area-inset-*), which only style can read.
+PageLayout pageLayout() {
+    float v[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     EM_ASM(
         {
             const canvas = document.querySelector(UTF8ToString($0));
             if (!canvas) return;
             const r = canvas.getBoundingClientRect();
-            HEAPF32.set([ r.left, r.top, r.width, r.height ], $1 >> 2);
+            // No comma may stand outside brackets here: the macro would split there.
+            const insets = new Array(4).fill(0);
+            const safe = document.getElementById('safe-area');
+            if (safe) {
+                const style = getComputedStyle(safe);
+                insets[0] = parseFloat(style.paddingTop) || 0;
+                insets[1] = parseFloat(style.paddingRight) || 0;
+                insets[2] = parseFloat(style.paddingBottom) || 0;
+                insets[3] = parseFloat(style.paddingLeft) || 0;
+            }
+            // What of each inset reaches over the canvas's own edge.
+            const w = window.innerWidth;
+            const h = window.innerHeight;
+            HEAPF32.set(
+                [
+                    r.left, r.top, r.width, r.height, Math.max(0, insets[0] - r.top),
+                    Math.max(0, r.right - (w - insets[1])), Math.max(0, r.bottom - (h - insets[2])),
+                    Math.max(0, insets[3] - r.left)
+                ],
+                $1 >> 2);
         },
-        kCanvas, rect);
-    return {rect[0], rect[1], rect[2], rect[3]};
+        kCanvas, v);
+    PageLayout layout;
+    layout.canvas = {v[0], v[1], v[2], v[3]};
+    layout.safe = {layout.canvas.screenSize(), v[4], v[5], v[6], v[7]};
+    return layout;
 }
 
 // The canvas's CSS size decides the screen the game sees; its drawing
 // buffer follows it at the device's pixel density.
 void fitCanvas(WebGame& game) {
-    const input::CanvasRect rect = canvasRect();
+    const PageLayout layout = pageLayout();
+    device::setSafeArea(layout.safe);
+    const input::CanvasRect& rect = layout.canvas;
     const CanvasPixels wanted = canvasPixels(rect.width, rect.height, emscripten_get_device_pixel_ratio());
     if (wanted != game.pixels) {
         emscripten_set_canvas_element_size(kCanvas, wanted.width, wanted.height);
@@ -112,6 +144,11 @@ void fitCanvas(WebGame& game) {
 void stop(WebGame* game, const std::string& why) {
     emscripten_cancel_main_loop();
     delete game;
+    // "yes" in the quit window leaves the game the way a page can.
+    if (why == "quit")
+        EM_ASM({
+            if (Module['swiperunBack']) Module['swiperunBack'].leave();
+        });
     EM_ASM(
         {
             if (Module['swiperunStopped']) Module['swiperunStopped'](UTF8ToString($0));
@@ -129,6 +166,12 @@ void runPageFrame(void* data) {
         }
         fitCanvas(game);
         session.step(session.realFrameSeconds(emscripten_get_now() / 1000.0));
+        if (const int buzz = device::takeVibration(); buzz > 0)
+            EM_ASM(
+                {
+                    if (navigator.vibrate) navigator.vibrate($0);
+                },
+                buzz);
         if (session.frame() > 0 && game.quality.addFrame(session.lastRealSeconds()))
             game.renderer->setQuality(game.quality.level());
         // Only a commit that wrote is copied to the browser's storage.
@@ -149,6 +192,19 @@ void runPageFrame(void* data) {
         showFailure(session.product().name, std::string("the game stopped: ") + e.what());
         stop(&game, "failure");
     }
+}
+
+// What the page knows of the device in hand: an Android phone, a touch
+// screen, keys (a fine pointer goes with a keyboard: a desktop, a laptop).
+void learnDevice() {
+    const int facts = EM_ASM_INT({
+        const android = / Android / i.test(String(navigator.userAgent));
+        const touch = (navigator.maxTouchPoints || 0) > 0 || 'ontouchstart' in window;
+        const fine = window.matchMedia && matchMedia('(any-pointer: fine)').matches;
+        return (android ? 1 : 0) | (touch ? 2 : 0) | (fine || !touch ? 4 : 0);
+    });
+    device::setAndroid((facts & 1) != 0);
+    device::setInputKinds({(facts & 2) != 0, (facts & 4) != 0});
 }
 
 }  // namespace
@@ -188,7 +244,8 @@ int runInPage(const RunSetup& setup) {
     game->renderer = std::make_unique<render::Renderer>(render::GlApi::Es);
     game->quality = render::QualityGovernor(session.options().quality);
     game->renderer->setQuality(game->quality.level());
-    game->input.attach(kCanvas);
+    learnDevice();
+    game->input.attach();
     if (session.options().trace == "-") session.traceTo(std::cout);
     else if (!session.options().trace.empty()) log::warn("the page writes its trace only to the console (--trace -)");
 
