@@ -2,6 +2,8 @@
 
 #include "engine/ui/Widgets.h"
 
+#include <nlohmann/json.hpp>
+
 const std::string& InputHint::pick(engine::device::InputKinds kinds, const std::string& keys, const std::string& touch,
                                    const std::string& both) {
     if (!kinds.touch || touch.empty()) return keys;
@@ -10,6 +12,8 @@ const std::string& InputHint::pick(engine::device::InputKinds kinds, const std::
 }
 
 void InputHint::initialize() { show(); }
+
+void InputHint::onEnabled() { show(); }
 
 void InputHint::tick() { show(); }
 
@@ -23,4 +27,8 @@ void InputHint::show() {
     }
     const std::string& wanted = pick(engine::device::inputKinds(), keys_, touch, both);
     if (label->text != wanted) label->text = wanted;
+}
+
+void InputHint::contributeState(nlohmann::json& state) const {
+    if (const auto* label = object().behaviour<engine::TextLabel>()) state["hints"][object().name()] = label->text;
 }

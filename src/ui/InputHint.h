@@ -20,7 +20,12 @@ public:
                                    const std::string& both);
 
     void initialize() override;
+    // Also when shown: a page of the tutorial coming up shows the right
+    // words in its first frame.
+    void onEnabled() override;
     void tick() override;
+    // The trace's "hints": each shown hint's text under its object's name.
+    void contributeState(nlohmann::json& state) const override;
 
 private:
     void show();

@@ -13,6 +13,8 @@ public:
 
     void initialize() override { show(); }
     void tick() override { show(); }
+    // The trace's "icons": the shape shown, under the switch's name.
+    void contributeState(nlohmann::json& state) const override;
 
 private:
     void show();

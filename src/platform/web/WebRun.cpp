@@ -143,12 +143,13 @@ void fitCanvas(WebGame& game) {
 // last; nothing may touch `game` afterwards.
 void stop(WebGame* game, const std::string& why) {
     emscripten_cancel_main_loop();
-    delete game;
-    // "yes" in the quit window leaves the game the way a page can.
+    // "yes" in the quit window leaves the game the way a page can; before
+    // the input goes, which takes the page's history listener with it.
     if (why == "quit")
         EM_ASM({
             if (Module['swiperunBack']) Module['swiperunBack'].leave();
         });
+    delete game;
     EM_ASM(
         {
             if (Module['swiperunStopped']) Module['swiperunStopped'](UTF8ToString($0));
@@ -198,7 +199,7 @@ void runPageFrame(void* data) {
 // screen, keys (a fine pointer goes with a keyboard: a desktop, a laptop).
 void learnDevice() {
     const int facts = EM_ASM_INT({
-        const android = / Android / i.test(String(navigator.userAgent));
+        const android = String(navigator.userAgent).indexOf('Android') >= 0;
         const touch = (navigator.maxTouchPoints || 0) > 0 || 'ontouchstart' in window;
         const fine = window.matchMedia && matchMedia('(any-pointer: fine)').matches;
         return (android ? 1 : 0) | (touch ? 2 : 0) | (fine || !touch ? 4 : 0);
