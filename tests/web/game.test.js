@@ -308,7 +308,7 @@ test('a phone held sideways: the game keeps its column, says to turn the phone, 
   // On the left bar, well clear of the game's column.
   await swipe(page, { x: column / 3, y: 200 }, 140, 0);
   await waitForFrame(page, 'the swipe on the bar asks for a right turn', (f) => f.state.game.turnDir === 'right');
-  await shoot(page, 'landscape.png');
+  await shoot(page, 'web-landscape.png');
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -330,7 +330,7 @@ test('on a tall phone the switches sit at the screen edges, clear of the notch',
     const fit = 390 / 640;
     await tap(page, { x: 390 - (320 - 260) * fit, y: notch + (568 - 520) * fit });
     await waitForFrame(page, `the switch under a notch of ${notch} px pauses`, (f) => f.state.game.pause === true);
-    if (notch) await shoot(page, 'tall-phone-pause.png');
+    if (notch) await shoot(page, 'web-tall-phone-pause.png');
     assert.deepEqual(problems, [], `notch ${notch}`);
     await context.close();
   }
@@ -351,7 +351,7 @@ test('the hints name touch on a phone, keys on a desktop, and both once a phone 
     else await page.mouse.click(button.x, button.y);
     const lesson = await waitForFrame(page, `the first lesson shows (${c.what})`, (f) => f.state.hints && f.state.hints.Text, 30000);
     assert.match(lesson.state.hints.Text, c.page0, `${c.what}: from the lesson's first frame on`);
-    if (c.what === 'a phone') await shoot(page, 'touch-hints.png');
+    if (c.what === 'a phone') await shoot(page, 'web-touch-hints.png');
     assert.deepEqual(problems, [], c.what);
     await context.close();
   }
@@ -374,7 +374,7 @@ test('a pause says how to resume and its switch shows a play sign', { skip }, as
   assert.equal(paused.state.icons.PauseButton, 'Play');
   assert.equal(paused.state.hints.ResumeHint, 'tap ▶ to resume');
   await page.waitForTimeout(300);
-  await shoot(page, 'pause.png');
+  await shoot(page, 'web-pause.png');
   await tap(page, pauseSwitch);
   const resumed = await waitForFrame(page, 'the game resumes', (f) => f.state.game.pause === false);
   assert.equal(resumed.state.icons.PauseButton, 'Pause');
@@ -417,7 +417,7 @@ test('the back key of an Android phone opens the quit window; "no" closes it, "y
   await waitForFrame(page, 'the back key opens the quit window', (f) => f.state.game.exitWindow === true);
   assert.ok(page.url().startsWith(baseUrl), 'the page stays');
   await page.waitForTimeout(300);
-  await shoot(page, 'android-back.png');
+  await shoot(page, 'web-android-back.png');
 
   await tap(page, await onPage(page, 120, -60));
   await waitForFrame(page, '"no" closes it', (f) => f.state.game.exitWindow === false);
@@ -446,6 +446,22 @@ test('the back key of an Android phone opens the quit window; "no" closes it, "y
 test('a hit buzzes the phone, and the page is quiet until the first tap starts the sound', { skip }, async () => {
   const { context, page, problems } = await openPage(tallPhone);
   await context.addInitScript(() => {
+    // Sound as iOS's browser allows it: only once a finger lifts (or on a
+    // click or a key), and a try before that is refused with a warning.
+    const Audio = window.AudioContext;
+    window.AudioContext = class extends Audio {
+      constructor(...args) {
+        super(...args);
+        this.suspend();
+      }
+      resume() {
+        if (!navigator.userActivation.isActive || (window.event && window.event.type === 'touchstart')) {
+          console.warn('The AudioContext was not allowed to start. It must be resumed after a user gesture.');
+          return Promise.resolve();
+        }
+        return super.resume();
+      }
+    };
     window.buzzes = [];
     Object.defineProperty(Navigator.prototype, 'vibrate', { value: (ms) => { window.buzzes.push(ms); return true; }, configurable: true });
   });
@@ -460,8 +476,7 @@ test('a hit buzzes the phone, and the page is quiet until the first tap starts t
   assert.deepEqual(noise, [], 'nothing warned before the first tap');
   tapped = true;
   await tap(page, await onPage(page, 0, -300));
-  await page.waitForFunction(() => typeof AL === 'undefined' || !AL.currentCtx || AL.currentCtx.audioCtx.state === 'running',
-    null, { timeout: 10000 });
+  await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
   // The tutorial's first corner, not taken: the wall costs a life.
   const hit = await waitForFrame(page, 'the runner hits the wall', (f) => f.state.game.scene === 'HITWALL1', 40000);
   assert.ok(hit.state.game.life >= 0);

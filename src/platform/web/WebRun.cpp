@@ -208,6 +208,27 @@ void learnDevice() {
     device::setInputKinds({(facts & 2) != 0, (facts & 4) != 0});
 }
 
+// The browser lets sound start only within the player's own tap or key.
+// The OpenAL of the page tries on the first touchstart, which a phone's
+// browser does not count as one (it refuses with a warning, and that try
+// is the only one); so the sound is resumed here on the lift of a finger,
+// a click or a key, and again whenever the browser suspended it meanwhile.
+// Nothing is tried before the first tap, so nothing warns.
+void startSoundOnTap() {
+    EM_ASM({
+        const resume = function() {
+            if (typeof AL == 'undefined' || !AL.contexts) return;
+            for (const id in AL.contexts) {
+                const audio = AL.contexts[id] && AL.contexts[id].audioCtx;
+                if (audio && audio.state == 'suspended') audio.resume().catch(function(){});
+            }
+        };
+        window.addEventListener('pointerup', resume, true);
+        window.addEventListener('touchend', resume, true);
+        window.addEventListener('keydown', resume, true);
+    });
+}
+
 }  // namespace
 
 int runInPage(const RunSetup& setup) {
@@ -236,9 +257,8 @@ int runInPage(const RunSetup& setup) {
     }
     glfwMakeContextCurrent(game->window.handle);
 
-    // The browser lets sound start only after the player's first touch; the
-    // OpenAL of the page resumes by itself then.
     game->sound.emplace();
+    startSoundOnTap();
     session.start(kWebSaveDirectory);
     game->saves = std::make_unique<SaveMirror>(SettingsStore::instance());
 
