@@ -325,6 +325,7 @@ test('on a tall phone the switches sit at the screen edges, clear of the notch',
     }, notch);
     await load(page);
     await startEasy(page);
+    await page.waitForTimeout(2500);
     // The pause switch keeps its distance to the screen's top right corner
     // below the notch, not to the canvas's, 76 px further down on this phone.
     const fit = 390 / 640;
@@ -368,6 +369,7 @@ test('a pause says how to resume and its switch shows a play sign', { skip }, as
   const { context, page, problems } = await openPhone();
   await load(page);
   await startEasy(page);
+  await page.waitForTimeout(2500);  // past the start banner, for the picture
   const pauseSwitch = await onPage(page, 260, 520);
   await tap(page, pauseSwitch);
   const paused = await waitForFrame(page, 'the game pauses', (f) => f.state.game.pause === true);
