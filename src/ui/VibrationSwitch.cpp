@@ -10,6 +10,7 @@ void VibrationSwitch::initialize() {
     // Quietly: the switch tells its bindings, this one among them, of changes only.
     if (auto* toggle = object().behaviour<engine::ToggleButton>()) toggle->value = on;
     show(on);
+    if (!engine::device::canVibrate()) object().setActive(false);
 }
 
 bool VibrationSwitch::receive(std::string_view name, engine::SceneObject argument) {

@@ -149,12 +149,15 @@ TEST_F(DeviceAwareTest, ASwitchShowsItsState) {
 
 class VibrationSwitchTest : public DeviceAwareTest {
 protected:
-    VibrationSwitchTest() { engine::SettingsStore::instance().close(); }
+    VibrationSwitchTest() {
+        engine::SettingsStore::instance().close();
+        engine::device::setCanVibrate(true);
+    }
     ~VibrationSwitchTest() override { engine::SettingsStore::instance().close(); }
 
     // The pause screen's switch as the scene lays it out.
     engine::ToggleButton& makeSwitch() {
-        SceneObject button = scene.createObject("VibrationButton");
+        button = scene.createObject("VibrationButton");
         auto& toggle = button.addBehaviour<engine::ToggleButton>();
         toggle.value = true;
         toggle.onChange.push_back(engine::Binding{button, "changed", false});
@@ -166,6 +169,7 @@ protected:
         return toggle;
     }
 
+    SceneObject button;
     engine::TextLabel* label = nullptr;
 };
 
@@ -192,6 +196,12 @@ TEST_F(VibrationSwitchTest, AStoredOffHoldsFromTheStart) {
     toggle.click();
     EXPECT_TRUE(engine::device::vibrationOn());
     EXPECT_EQ(engine::settings::getInt(VibrationSwitch::kOffKey), 0);
+}
+
+TEST_F(VibrationSwitchTest, ADeviceThatCannotBuzzDoesNotShowIt) {
+    engine::device::setCanVibrate(false);
+    makeSwitch();
+    EXPECT_FALSE(button.activeSelf()) << "no switch on a desktop's pause screen";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct DeviceState {
     bool android = false;
     InputKinds inputs;
     SafeArea safeArea;
+    bool canVibrate = false;
     bool vibrationOn = true;
     int vibration = 0;
     bool quitRequested = false;
@@ -48,6 +49,8 @@ void setSafeArea(SafeArea area) { state().safeArea = area; }
 void vibrate(int milliseconds) {
     if (state().vibrationOn) state().vibration = std::max(state().vibration, milliseconds);
 }
+bool canVibrate() { return state().canVibrate; }
+void setCanVibrate(bool can) { state().canVibrate = can; }
 void setVibrationOn(bool on) {
     state().vibrationOn = on;
     if (!on) state().vibration = 0;

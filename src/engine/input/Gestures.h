@@ -139,6 +139,9 @@ void setSafeArea(SafeArea area);
 // platform takes it, longer ones winning within a frame. Nothing is kept
 // while the player has switched vibration off.
 void vibrate(int milliseconds);
+// Whether the device can buzz at all (a desktop cannot); its switch shows only then.
+bool canVibrate();
+void setCanVibrate(bool can);
 void setVibrationOn(bool on);
 bool vibrationOn();
 // The buzz asked for since the last call, in milliseconds; 0 for none.

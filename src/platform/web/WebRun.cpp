@@ -196,15 +196,19 @@ void runPageFrame(void* data) {
 }
 
 // What the page knows of the device in hand: an Android phone, a touch
-// screen, keys (a fine pointer goes with a keyboard: a desktop, a laptop).
+// screen, keys (a fine pointer goes with a keyboard: a desktop, a laptop),
+// a buzzer.
 void learnDevice() {
     const int facts = EM_ASM_INT({
         const android = String(navigator.userAgent).indexOf('Android') >= 0;
         const touch = (navigator.maxTouchPoints || 0) > 0 || 'ontouchstart' in window;
         const fine = window.matchMedia && matchMedia('(any-pointer: fine)').matches;
-        return (android ? 1 : 0) | (touch ? 2 : 0) | (fine || !touch ? 4 : 0);
+        // Desktop browsers have the call too, with nothing to buzz.
+        const buzz = touch && typeof navigator.vibrate == 'function';
+        return (android ? 1 : 0) | (touch ? 2 : 0) | (fine || !touch ? 4 : 0) | (buzz ? 8 : 0);
     });
     device::setAndroid((facts & 1) != 0);
+    device::setCanVibrate((facts & 8) != 0);
     device::setInputKinds({(facts & 2) != 0, (facts & 4) != 0});
 }
 

@@ -54,6 +54,7 @@ TEST(Device, PlatformFactsAreTheDesktopsUntilAPlatformSaysOtherwise) {
     EXPECT_FALSE(device::isAndroid());
     EXPECT_EQ(device::inputKinds(), (device::InputKinds{false, true}));
     EXPECT_EQ(device::safeArea(), device::SafeArea{});
+    EXPECT_FALSE(device::canVibrate());
 
     device::setAndroid(true);
     device::setInputKinds({true, false});
