@@ -5,8 +5,8 @@
 #include "engine/ui/Widgets.h"
 
 void VibrationSwitch::initialize() {
-    const bool on = engine::settings::getInt(kOffKey) == 0;
-    engine::device::setVibrationOn(on);
+    // The game handed the stored choice to the device when it read the save.
+    const bool on = engine::device::vibrationOn();
     // Quietly: the switch tells its bindings, this one among them, of changes only.
     if (auto* toggle = object().behaviour<engine::ToggleButton>()) toggle->value = on;
     show(on);

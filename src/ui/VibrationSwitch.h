@@ -1,6 +1,7 @@
 // The switch for the short buzz on a hit and on a lost life. The choice is
-// kept with the records ("NoVibration", absent = on) and handed to the
-// device at start and on every change; its label says which way it stands.
+// kept with the records ("NoVibration", absent = on; the game hands it to
+// the device when it reads them) and handed to the device on every change;
+// its label says which way it stands.
 // A device that cannot buzz (a desktop) does not show it.
 #pragma once
 

@@ -187,8 +187,9 @@ TEST_F(VibrationSwitchTest, IsOnAtFirstAndItsChoiceIsKept) {
     EXPECT_EQ(engine::device::takeVibration(), 0);
 }
 
-TEST_F(VibrationSwitchTest, AStoredOffHoldsFromTheStart) {
+TEST_F(VibrationSwitchTest, ShowsTheChoiceTheDeviceWasGiven) {
     engine::settings::setInt(VibrationSwitch::kOffKey, 1);
+    engine::device::setVibrationOn(false);
     engine::ToggleButton& toggle = makeSwitch();
     EXPECT_FALSE(toggle.getValue());
     EXPECT_FALSE(engine::device::vibrationOn());

@@ -213,11 +213,11 @@ void learnDevice() {
 }
 
 // The browser lets sound start only within the player's own tap or key.
-// The OpenAL of the page tries on the first touchstart, which a phone's
-// browser does not count as one (it refuses with a warning, and that try
-// is the only one); so the sound is resumed here on the lift of a finger,
-// a click or a key, and again whenever the browser suspended it meanwhile.
-// Nothing is tried before the first tap, so nothing warns.
+// The OpenAL of the page tries once, on the first touchstart, which iOS's
+// browser does not count as one (it refuses, and that try is the only
+// one); so the sound is resumed here on the lift of a finger, a click or a
+// key, and again whenever the browser suspended it meanwhile. Nothing is
+// tried before the first tap, so nothing warns.
 void startSoundOnTap() {
     EM_ASM({
         const resume = function() {
