@@ -2,8 +2,10 @@
 // downloaded one) opens the page from a local server with touch and a
 // 540 x 960 portrait screen, taps through the title, swipes, tilts, reads the
 // game's trace from the page, and reloads to find the records kept. Besides:
-// the mouse in desktop windows of other shapes, and browsers that keep no
-// records.
+// the mouse in desktop windows of other shapes, browsers that keep no
+// records, a phone held sideways or with a notch, the words for the inputs
+// at hand, the pause's hint and switch, the Android back key, the buzz on a
+// hit and the first sound.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -347,6 +349,7 @@ test('the hints name touch on a phone, keys on a desktop, and both once a phone 
     await load(page);
     const title = await waitForFrame(page, `the title shows (${c.what})`, (f) => f.state.hints && f.state.hints.Hint);
     assert.match(title.state.hints.Hint, c.title, c.what);
+    assert.equal(await page.locator('#turn-hint').isVisible(), false, `${c.what}: upright, or no phone to turn`);
     const button = await onPage(page, 0, -300);
     if (c.options.hasTouch) await tap(page, button);
     else await page.mouse.click(button.x, button.y);
