@@ -7,12 +7,18 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Text.h"
+#include "engine/input/Gestures.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "path/CWaypointMover.h"
 #include "path/GameCameraController.h"
 #include "ui/ActionFeedback.h"
 #include "ui/GUIManager.h"
+
+namespace {
+// Felt, not heard: short enough to end before the knock-back's sound does.
+constexpr int kHitBuzzMs = 60;
+}  // namespace
 
 void GameController::Jump() {
     if (scene != GameScene::GAME) return;
@@ -87,6 +93,7 @@ void GameController::knockBack(engine::Vec3 effectOffset) {
     }
     workF = KNOCK_BACK_TIME;
     if (gm) gm->lostLife();
+    engine::device::vibrate(kHitBuzzMs);
     scene = GameScene::HITWALL1;
 }
 
@@ -105,6 +112,7 @@ void GameController::Fall(bool lostlife) {
         fireTrigger("Fall");
         playSound(Sound::Damage);
         if (gm) gm->lostLife();
+        engine::device::vibrate(kHitBuzzMs);
         // The fade (or the result) follows the knock-back: the word shows through it.
         if (f && livesLeft() < 1) f->showGameOver();
     } else {

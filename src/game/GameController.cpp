@@ -139,6 +139,7 @@ void GameController::contributeState(nlohmann::json& state) const {
     game["turnDir"] = engine::EnumNames<turnDirection>::name(turnDir);
     game["turnTime"] = turnTime;
     game["pause"] = isPause;
+    game["exitWindow"] = isOpenExitWindow;
     game["navi"] = isNaviMode;
     if (const CWaypointMover* m = mover()) {
         game["speed"] = m->movementSpeed;

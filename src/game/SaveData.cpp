@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Text.h"
+#include "engine/input/Gestures.h"
+#include "ui/VibrationSwitch.h"
 
 #include <algorithm>
 
@@ -32,6 +34,9 @@ constexpr int kHighestLevel = 4;
 }  // namespace
 
 void GameController::LoadSaveData() {
+    // The player's choice holds from the first hit on, long before the pause
+    // screen with its switch is first shown.
+    engine::device::setVibrationOn(engine::settings::getInt(VibrationSwitch::kOffKey) == 0);
     // Games sharing one save folder keep each other's records and levels:
     // each row merges as its best three, the level as the higher one.
     for (const auto& row : kScoreKeys) engine::settings::keepBest({row[0], row[1], row[2]});

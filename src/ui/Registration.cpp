@@ -4,13 +4,17 @@
 #include "ui/AutoRotate.h"
 #include "ui/FadeMaskController.h"
 #include "ui/GUIManager.h"
+#include "ui/InputHint.h"
 #include "ui/MyCursor.h"
 #include "ui/NaviAreaController.h"
 #include "ui/NaviController.h"
 #include "ui/ResultController.h"
+#include "ui/ScreenEdge.h"
 #include "ui/StageSelectController.h"
 #include "ui/StartGoalDraw.h"
+#include "ui/SwitchIcon.h"
 #include "ui/UVScroll.h"
+#include "ui/VibrationSwitch.h"
 
 #include "engine/scene/TypeRegistry.h"
 
@@ -63,4 +67,8 @@ void registerInterfaceTypes() {
     registry.add<MyCursor>("MyCursor")
         .field("myCursor", &MyCursor::myCursor)
         .field("hotSpot", &MyCursor::hotSpot, engine::ranges::kPixels);
+    registry.add<InputHint>("InputHint").field("touch", &InputHint::touch).field("both", &InputHint::both);
+    registry.add<SwitchIcon>("SwitchIcon").field("off", &SwitchIcon::off).field("on", &SwitchIcon::on);
+    registry.add<VibrationSwitch>("VibrationSwitch");
+    registry.add<ScreenEdge>("ScreenEdge").field("edge", &ScreenEdge::edge, engine::range(-1, 1));
 }

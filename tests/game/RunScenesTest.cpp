@@ -312,3 +312,34 @@ TEST_F(RunScenesTest, InvincibilityRunsOnThroughAFall) {
     EXPECT_EQ(gc->scene, GameScene::FALL1);
     EXPECT_FLOAT_EQ(gc->invincibleTime, 1.0f);
 }
+
+struct BuzzCase {
+    const char* what;
+    bool wall;
+    bool lostLife;
+    bool vibrationOn;
+    bool buzzes;
+};
+
+class BuzzTest : public GameFixture, public ::testing::WithParamInterface<BuzzCase> {};
+
+TEST_P(BuzzTest, AHitAndALostLifeBuzzTheDeviceUnlessSwitchedOff) {
+    const BuzzCase& c = GetParam();
+    startRun(GameMode::EASY);
+    frames(20);
+    engine::device::setVibrationOn(c.vibrationOn);
+    engine::device::takeVibration();
+    if (c.wall) gc->HitWall();
+    else gc->Fall(c.lostLife);
+    const int buzz = engine::device::takeVibration();
+    EXPECT_EQ(buzz > 0, c.buzzes) << c.what;
+    if (c.buzzes) {
+        EXPECT_LE(buzz, 100) << c.what << ": a short buzz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunScenes, BuzzTest,
+                         ::testing::Values(BuzzCase{"a wall", true, true, true, true},
+                                           BuzzCase{"a fall costing a life", false, true, true, true},
+                                           BuzzCase{"a fall costing none", false, false, true, false},
+                                           BuzzCase{"a wall with vibration off", true, true, false, false}));

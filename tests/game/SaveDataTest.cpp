@@ -1,6 +1,7 @@
 #include "support/GameFixture.h"
 
 #include "engine/core/SettingsStore.h"
+#include "engine/input/Gestures.h"
 
 using Row = std::array<int, 3>;
 
@@ -127,4 +128,13 @@ TEST_F(SaveDataTest, ASaveKeepsWhatAnotherGameOnTheFolderEarned) {
     EXPECT_EQ(other.getInt("Easy1"), 1200);
     store.close();
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(SaveDataTest, VibrationSwitchedOffStaysOffFromTheStart) {
+    seedSave(1);
+    engine::settings::setInt("NoVibration", 1);
+    frame();
+    EXPECT_FALSE(engine::device::vibrationOn()) << "before the pause screen was ever shown";
+    engine::device::vibrate(60);
+    EXPECT_EQ(engine::device::takeVibration(), 0);
 }

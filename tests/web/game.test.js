@@ -2,8 +2,10 @@
 // downloaded one) opens the page from a local server with touch and a
 // 540 x 960 portrait screen, taps through the title, swipes, tilts, reads the
 // game's trace from the page, and reloads to find the records kept. Besides:
-// the mouse in desktop windows of other shapes, and browsers that keep no
-// records.
+// the mouse in desktop windows of other shapes, browsers that keep no
+// records, a phone held sideways or with a notch, the words for the inputs
+// at hand, the pause's hint and switch, the Android back key, the buzz on a
+// hit and the first sound.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -267,4 +269,224 @@ test('a browser that keeps no records still plays, keeps them for the session an
     assert.ok(problems.every((p) => /records cannot be kept/.test(p)), `${c.what}: ${problems}`);
     await context.close();
   }
+});
+
+// Pictures for the README go where SWIPERUN_WEB_SHOTS says (docs/screenshots
+// when they are renewed), else into a fresh folder of their own.
+const shotsDir = process.env.SWIPERUN_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'swiperun-web-shots-'));
+async function shoot(page, name) {
+  const picture = path.join(shotsDir, name);
+  await page.screenshot({ path: picture });
+  console.log(`screenshot: ${picture}`);
+}
+
+const androidAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
+// At a pixel ratio of 1: the software renderer draws three times the pixels slowly.
+const tallPhone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 1 };
+
+// Past the tutorial into the easy stage, where the pause switch shows.
+async function startEasy(page) {
+  await waitForFrame(page, 'the title shows', (f) => f.state.game.scene === 'TITLE');
+  await tap(page, await onPage(page, 0, -430));
+  await waitForFrame(page, 'the tutorial is skipped', (f) => f.state.game.unlock === 1);
+  await page.waitForTimeout(500);
+  await tap(page, await onPage(page, 0, 190));
+  return waitForFrame(page, 'the easy run runs', (f) => f.state.game.mode === 'EASY' && f.state.game.moving, 30000);
+}
+
+async function startTutorial(page) {
+  await waitForFrame(page, 'the title shows', (f) => f.state.game.scene === 'TITLE');
+  await tap(page, await onPage(page, 0, -300));
+  return waitForFrame(page, 'the runner runs', (f) => f.state.game.scene === 'GAME' && f.state.game.moving, 30000);
+}
+
+test('a phone held sideways: the game keeps its column, says to turn the phone, and swipes on the bars count', { skip }, async () => {
+  const { context, page, problems } = await openPage({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
+  await load(page);
+  assert.ok(await page.locator('#turn-hint').isVisible(), 'the hint to turn the phone shows');
+  await startTutorial(page);
+  const column = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().left);
+  assert.ok(column > 200, 'the bars beside the column are wide');
+  // On the left bar, well clear of the game's column.
+  await swipe(page, { x: column / 3, y: 200 }, 140, 0);
+  await waitForFrame(page, 'the swipe on the bar asks for a right turn', (f) => f.state.game.turnDir === 'right');
+  await shoot(page, 'web-landscape.png');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('on a tall phone the switches sit at the screen edges, clear of the notch', { skip }, async () => {
+  // Without a notch, and with 59 px of it at the top and 34 px of bar at the
+  // bottom, as a phone reports them.
+  for (const notch of [0, 59]) {
+    const { context, page, problems } = await openPage(tallPhone);
+    await context.addInitScript((top) => {
+      document.addEventListener('DOMContentLoaded', () => {
+        document.getElementById('safe-area').style.padding = `${top}px 0px ${top ? 34 : 0}px 0px`;
+      });
+    }, notch);
+    await load(page);
+    await startEasy(page);
+    await page.waitForTimeout(2500);
+    // The pause switch keeps its distance to the screen's top right corner
+    // below the notch, not to the canvas's, 76 px further down on this phone.
+    const fit = 390 / 640;
+    await tap(page, { x: 390 - (320 - 260) * fit, y: notch + (568 - 520) * fit });
+    await waitForFrame(page, `the switch under a notch of ${notch} px pauses`, (f) => f.state.game.pause === true);
+    if (notch) await shoot(page, 'web-tall-phone-pause.png');
+    assert.deepEqual(problems, [], `notch ${notch}`);
+    await context.close();
+  }
+});
+
+test('the hints name touch on a phone, keys on a desktop, and both once a phone has keys', { skip }, async () => {
+  const cases = [
+    { what: 'a phone', options: tallPhone, title: /^swipe: turn, jump, slide\ntilt: step aside · tap ‖: pause$/, page0: /^Swipe left\n/ },
+    { what: 'a desktop', options: { viewport: { width: 1280, height: 800 } }, title: /arrow keys.*\n.*Q \/ E.*Esc: pause/, page0: /press ← \/ A/ },
+  ];
+  for (const c of cases) {
+    const { context, page, problems } = await openPage(c.options);
+    await load(page);
+    const title = await waitForFrame(page, `the title shows (${c.what})`, (f) => f.state.hints && f.state.hints.Hint);
+    assert.match(title.state.hints.Hint, c.title, c.what);
+    assert.equal(await page.locator('#turn-hint').isVisible(), false, `${c.what}: upright, or no phone to turn`);
+    const button = await onPage(page, 0, -300);
+    if (c.options.hasTouch) await tap(page, button);
+    else await page.mouse.click(button.x, button.y);
+    const lesson = await waitForFrame(page, `the first lesson shows (${c.what})`, (f) => f.state.hints && f.state.hints.Text, 30000);
+    assert.match(lesson.state.hints.Text, c.page0, `${c.what}: from the lesson's first frame on`);
+    if (c.what === 'a phone') await shoot(page, 'web-touch-hints.png');
+    assert.deepEqual(problems, [], c.what);
+    await context.close();
+  }
+  // A keyboard joins the phone: its keys are named beside the swipes.
+  const { context, page } = await openPage(tallPhone);
+  await load(page);
+  await waitForFrame(page, 'the title shows', (f) => f.state.hints && /^swipe:/.test(f.state.hints.Hint));
+  await page.keyboard.press('ShiftLeft');
+  await waitForFrame(page, 'the title names the keys too', (f) => /swipe or arrow keys/.test(f.state.hints.Hint));
+  await context.close();
+});
+
+test('a pause says how to resume and its switch shows a play sign', { skip }, async () => {
+  const { context, page, problems } = await openPhone();
+  await load(page);
+  await startEasy(page);
+  await page.waitForTimeout(2500);  // past the start banner, for the picture
+  const pauseSwitch = await onPage(page, 260, 520);
+  await tap(page, pauseSwitch);
+  const paused = await waitForFrame(page, 'the game pauses', (f) => f.state.game.pause === true);
+  assert.equal(paused.state.icons.PauseButton, 'Play');
+  assert.equal(paused.state.hints.ResumeHint, 'tap ▶ to resume');
+  await page.waitForTimeout(300);
+  await shoot(page, 'web-pause.png');
+  await tap(page, pauseSwitch);
+  const resumed = await waitForFrame(page, 'the game resumes', (f) => f.state.game.pause === false);
+  assert.equal(resumed.state.icons.PauseButton, 'Pause');
+
+  // Back from the background: paused, and the same words say how to go on.
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  const hidden = await waitForFrame(page, 'leaving the page pauses', (f) => f.state.game.pause === true);
+  assert.equal(hidden.state.icons.PauseButton, 'Play');
+  assert.equal(hidden.state.hints.ResumeHint, 'tap ▶ to resume');
+  assert.deepEqual(problems, []);
+  await context.close();
+
+  // A desktop names its key.
+  const desk = await openPage({ viewport: { width: 1280, height: 800 } });
+  await load(desk.page);
+  await waitForFrame(desk.page, 'the title shows', (f) => f.state.game.scene === 'TITLE');
+  const skipAt = await onPage(desk.page, 0, -430);
+  await desk.page.mouse.click(skipAt.x, skipAt.y);
+  await waitForFrame(desk.page, 'the tutorial is skipped', (f) => f.state.game.unlock === 1);
+  await desk.page.waitForTimeout(500);
+  const easyAt = await onPage(desk.page, 0, 190);
+  await desk.page.mouse.click(easyAt.x, easyAt.y);
+  await waitForFrame(desk.page, 'the easy run runs', (f) => f.state.game.mode === 'EASY' && f.state.game.moving, 30000);
+  await desk.page.keyboard.press('Escape');
+  const keyPause = await waitForFrame(desk.page, 'Esc pauses', (f) => f.state.game.pause === true);
+  assert.equal(keyPause.state.hints.ResumeHint, 'press Esc to resume');
+  assert.equal(keyPause.state.icons.PauseButton, 'Play');
+  await desk.context.close();
+});
+
+test('the back key of an Android phone opens the quit window; "no" closes it, "yes" leaves the page', { skip }, async () => {
+  const { context, page, problems } = await openPage({ ...tallPhone, userAgent: androidAgent });
+  await page.goto('about:blank');
+  await load(page);
+  await waitForFrame(page, 'the title shows', (f) => f.state.game.scene === 'TITLE');
+  // A tap on the logo, where no button is, arms the back key.
+  await tap(page, await onPage(page, 0, 400));
+  await page.waitForFunction(() => history.state && history.state.swiperun === 'back');
+  await page.goBack({ timeout: 5000 }).catch(() => {});
+  await waitForFrame(page, 'the back key opens the quit window', (f) => f.state.game.exitWindow === true);
+  assert.ok(page.url().startsWith(baseUrl), 'the page stays');
+  await page.waitForTimeout(300);
+  await shoot(page, 'web-android-back.png');
+
+  await tap(page, await onPage(page, 120, -60));
+  await waitForFrame(page, '"no" closes it', (f) => f.state.game.exitWindow === false);
+  await page.waitForFunction(() => history.state && history.state.swiperun === 'back');
+  await page.goBack({ timeout: 5000 }).catch(() => {});
+  await waitForFrame(page, 'the back key opens it again', (f) => f.state.game.exitWindow === true);
+
+  await tap(page, await onPage(page, -120, -60));
+  await page.waitForURL('about:blank', { timeout: 10000 });
+  assert.deepEqual(problems, []);
+  await context.close();
+
+  // Elsewhere the page adds nothing to the history.
+  const other = await openPage(tallPhone);
+  await load(other.page);
+  await waitForFrame(other.page, 'the title shows', (f) => f.state.game.scene === 'TITLE');
+  const before = await other.page.evaluate(() => history.length);
+  await tap(other.page, await onPage(other.page, 0, 400));
+  await other.page.waitForTimeout(300);
+  assert.equal(await other.page.evaluate(() => history.length), before);
+  const frame = await latest(other.page);
+  assert.equal(frame.state.game.exitWindow, false);
+  await other.context.close();
+});
+
+test('a hit buzzes the phone, and the page is quiet until the first tap starts the sound', { skip }, async () => {
+  const { context, page, problems } = await openPage(tallPhone);
+  await context.addInitScript(() => {
+    // Sound as iOS's browser allows it: only once a finger lifts (or on a
+    // click or a key), and a try before that is refused with a warning.
+    const Audio = window.AudioContext;
+    window.AudioContext = class extends Audio {
+      constructor(...args) {
+        super(...args);
+        this.suspend();
+      }
+      resume() {
+        if (!navigator.userActivation.isActive || (window.event && window.event.type === 'touchstart')) {
+          console.warn('The AudioContext was not allowed to start. It must be resumed after a user gesture.');
+          return Promise.resolve();
+        }
+        return super.resume();
+      }
+    };
+    window.buzzes = [];
+    Object.defineProperty(Navigator.prototype, 'vibrate', { value: (ms) => { window.buzzes.push(ms); return true; }, configurable: true });
+  });
+  const noise = [];
+  let tapped = false;
+  page.on('console', (m) => {
+    if (!tapped && (m.type() === 'warning' || m.type() === 'error')) noise.push(m.text());
+  });
+  await load(page);
+  await waitForFrame(page, 'the title shows', (f) => f.state.game.scene === 'TITLE');
+  await page.waitForTimeout(1000);
+  assert.deepEqual(noise, [], 'nothing warned before the first tap');
+  tapped = true;
+  await tap(page, await onPage(page, 0, -300));
+  await page.waitForFunction(() => AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
+  // The tutorial's first corner, not taken: the wall costs a life.
+  const hit = await waitForFrame(page, 'the runner hits the wall', (f) => f.state.game.scene === 'HITWALL1', 40000);
+  assert.ok(hit.state.game.life >= 0);
+  await page.waitForFunction(() => window.buzzes.length > 0, null, { timeout: 5000 });
+  assert.ok((await page.evaluate(() => window.buzzes))[0] > 0, 'a short buzz');
+  assert.deepEqual(problems, []);
+  await context.close();
 });

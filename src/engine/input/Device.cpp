@@ -1,6 +1,7 @@
 #include "engine/core/InputRecorder.h"
 #include "engine/input/Gestures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -10,6 +11,12 @@ namespace {
 struct DeviceState {
     Vec3 acceleration{0.0f};
     bool backKeyDown = false;
+    bool android = false;
+    InputKinds inputs;
+    SafeArea safeArea;
+    bool canVibrate = false;
+    bool vibrationOn = true;
+    int vibration = 0;
     bool quitRequested = false;
     std::string replayRequest;
     bool watchesReplays = false;
@@ -38,8 +45,27 @@ void setBackKeyDown(bool down) {
 }
 
 // This build runs on desktops and in browsers; the Android-only paths of the
-// game stay closed here.
-bool isAndroid() { return false; }
+// game open only for a page that finds itself on an Android phone.
+bool isAndroid() { return state().android; }
+void setAndroid(bool android) { state().android = android; }
+
+InputKinds inputKinds() { return state().inputs; }
+void setInputKinds(InputKinds kinds) { state().inputs = kinds; }
+
+SafeArea safeArea() { return state().safeArea; }
+void setSafeArea(SafeArea area) { state().safeArea = area; }
+
+void vibrate(int milliseconds) {
+    if (state().vibrationOn) state().vibration = std::max(state().vibration, milliseconds);
+}
+bool canVibrate() { return state().canVibrate; }
+void setCanVibrate(bool can) { state().canVibrate = can; }
+void setVibrationOn(bool on) {
+    state().vibrationOn = on;
+    if (!on) state().vibration = 0;
+}
+bool vibrationOn() { return state().vibrationOn; }
+int takeVibration() { return std::exchange(state().vibration, 0); }
 
 void quit() { state().quitRequested = true; }
 bool quitRequested() { return state().quitRequested; }

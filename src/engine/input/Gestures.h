@@ -100,13 +100,54 @@ private:
     int delivering_ = 0;
 };
 
-// Accelerometer, system back key, platform facts and quitting.
+// Accelerometer, system back key, platform facts, vibration and quitting.
 namespace device {
 Vec3 acceleration();
 void setAcceleration(Vec3 value);
 bool backKeyDown();
 void setBackKeyDown(bool down);
 bool isAndroid();
+// A browser page on an Android phone behaves as the Android game does.
+void setAndroid(bool android);
+
+// What the player has at hand to play with; the hints on screen name it.
+// A desktop has keys (and a mouse that swipes); a phone has a touch screen
+// only; a tablet with a keyboard or a laptop with a touch screen has both.
+struct InputKinds {
+    bool touch = false;
+    bool keys = true;
+    bool operator==(const InputKinds&) const = default;
+};
+InputKinds inputKinds();
+void setInputKinds(InputKinds kinds);
+
+// The screen the interface is drawn on, in its pixels, and how far in from
+// each edge the notch, rounded corners and system bars reach. A size of
+// zero (the desktop, the headless runs) means none is known: the interface
+// keeps its canvas's layout as it is.
+struct SafeArea {
+    Vec2 screen{0.0f};
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float left = 0.0f;
+    bool operator==(const SafeArea&) const = default;
+};
+SafeArea safeArea();
+void setSafeArea(SafeArea area);
+
+// A short buzz of the device in the hand, where it has one: kept until the
+// platform takes it, longer ones winning within a frame. Nothing is kept
+// while the player has switched vibration off.
+void vibrate(int milliseconds);
+// Whether the device can buzz at all (a desktop cannot); its switch shows only then.
+bool canVibrate();
+void setCanVibrate(bool can);
+void setVibrationOn(bool on);
+bool vibrationOn();
+// The buzz asked for since the last call, in milliseconds; 0 for none.
+int takeVibration();
+
 void quit();
 bool quitRequested();
 // Asks the driver to play a replay file in place of the run, then to come

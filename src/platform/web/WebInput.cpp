@@ -1,5 +1,6 @@
 #include "platform/web/WebInput.h"
 
+#include "engine/input/Gestures.h"
 #include "engine/ui/Canvas.h"
 
 #include <cmath>
@@ -89,18 +90,25 @@ WebInput::~WebInput() {
     EM_ASM({
         window.removeEventListener('devicemotion', Module['swiperunMotion'], true);
         delete Module['swiperunMotion'];
+        if (Module['swiperunBack']) {
+            window.removeEventListener('popstate', Module['swiperunBack'].popped);
+            window.removeEventListener('pointerup', Module['swiperunBack'].arm, true);
+            window.removeEventListener('keydown', Module['swiperunBack'].arm, true);
+            delete Module['swiperunBack'];
+        }
     });
 #endif
 }
 
-void WebInput::attach(const char* target) {
+void WebInput::attach() {
 #ifdef __EMSCRIPTEN__
     attached_ = true;
-    emscripten_set_touchstart_callback(target, this, EM_TRUE, onTouch);
-    emscripten_set_touchmove_callback(target, this, EM_TRUE, onTouch);
-    emscripten_set_touchend_callback(target, this, EM_TRUE, onTouch);
-    emscripten_set_touchcancel_callback(target, this, EM_TRUE, onTouch);
-    emscripten_set_mousedown_callback(target, this, EM_TRUE, onMouse);
+    const char* page = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+    emscripten_set_touchstart_callback(page, this, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(page, this, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(page, this, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(page, this, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(page, this, EM_TRUE, onMouse);
     // Moves and the release are followed past the canvas's edge.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
@@ -125,15 +133,42 @@ void WebInput::attach(const char* target) {
             window.addEventListener('devicemotion', Module['swiperunMotion'], true);
         },
         this);
+    // The back key: an entry of the page's own in the history, pushed while
+    // the player acts (browsers pass over entries pushed without a gesture
+    // when going back), so that going back lands on this page. Each press
+    // uses it up; the next tap or key pushes it again, so "no" in the quit
+    // window re-arms the key.
+    if (device::isAndroid())
+        EM_ASM(
+            {
+                const input = $0;
+                const back = {armed : false};
+                back.arm = function() {
+                    if (back.armed) return;
+                    back.armed = true;
+                    history.pushState({swiperun : 'back'}, document.title);
+                };
+                back.popped = function() {
+                    if (!back.armed) return;
+                    back.armed = false;
+                    Module['_swiperun_web_back'](input);
+                };
+                // Leaving: back past the page's own entry too, if it stands.
+                back.leave = function() { history.go(back.armed ? -2 : -1); };
+                Module['swiperunBack'] = back;
+                window.addEventListener('popstate', back.popped);
+                window.addEventListener('pointerup', back.arm, true);
+                window.addEventListener('keydown', back.arm, true);
+            },
+            this);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
-#else
-    (void)target;
 #endif
 }
 
 void WebInput::touchStart(long identifier, Vec2 position) {
     if (touches_.count(identifier)) return;  // the browser never repeats a start; a page script might
+    device::setInputKinds({true, device::inputKinds().keys});
     const int pointer = nextPointer_++;
     touches_[identifier] = pointer;
     touchEvents_.push_back({TouchEvent::Start, pointer, toScreen(position)});
@@ -173,6 +208,8 @@ void WebInput::mouseMove(Vec2 position) { window_.mouseMove(toScreen(position));
 void WebInput::mouseUp(Vec2 position) { window_.mouseUp(toScreen(position)); }
 
 bool WebInput::key(std::string_view code, bool down, bool repeat) {
+    // A keyboard joined a touch screen: the hints name its keys from now on.
+    if (down && !device::inputKinds().keys) device::setInputKinds({device::inputKinds().touch, true});
     if (code == "KeyQ") {
         leanLeft_ = down;
         return true;
@@ -229,6 +266,7 @@ Vec3 WebInput::accelerationFromMotion(Vec3 g, int screenAngle) {
 }
 
 void WebInput::feed(Scene& scene, float time, float seconds) {
+    device::setBackKeyDown(std::exchange(backPending_, false));
     GestureService& gestures = GestureService::instance();
     const Vec2 screen = screenSize();
     window_.feed(scene, gestures, screen, time);
@@ -288,6 +326,9 @@ void WebInput::deliver(Scene& scene) {
 }  // namespace engine::input
 
 #ifdef __EMSCRIPTEN__
+// The page's history listener: the back key went down.
+extern "C" EMSCRIPTEN_KEEPALIVE void swiperun_web_back(engine::input::WebInput* input) { input->backPressed(); }
+
 // The page's devicemotion listener hands its readings in here.
 extern "C" EMSCRIPTEN_KEEPALIVE void swiperun_web_motion(engine::input::WebInput* input, double x, double y, double z,
                                                          int screenAngle) {

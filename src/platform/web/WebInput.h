@@ -33,10 +33,13 @@ public:
     WebInput(const WebInput&) = delete;
     WebInput& operator=(const WebInput&) = delete;
 
-    // Registers the page's callbacks on the canvas `target` (a CSS selector)
-    // and the window; they stay until this input is destroyed. Does nothing
-    // outside the browser build.
-    void attach(const char* target);
+    // Registers the page's callbacks on the whole page, so that presses on
+    // the bars beside or around the canvas count as well as those on it,
+    // and on the window; they stay until this input is destroyed. On an
+    // Android phone (device::isAndroid()) the page also keeps a history
+    // entry of its own, pushed on a tap or a key, whose going back is the
+    // back key. Does nothing outside the browser build.
+    void attach();
 
     // Where the canvas lies in the window now; positions below are the
     // window's client coordinates (clientX / clientY), as the browser
@@ -61,6 +64,9 @@ public:
     // none) are ignored.
     void motion(Vec3 includingGravity, int screenAngle);
     void focusLost();
+    // The browser went back in its history past the entry the page pushed:
+    // the system back key of an Android phone. Held down for one frame.
+    void backPressed() { backPending_ = true; }
 
     bool hasMotion() const { return hasMotion_; }
     int touchesDown() const { return static_cast<int>(touches_.size()); }
@@ -103,6 +109,8 @@ private:
     SceneObject pressedControl_;
     bool tapSpoilt_ = false;  // a second finger joined the touch
     std::vector<SceneObject> clicks_;
+
+    bool backPending_ = false;
 
     bool hasMotion_ = false;
     Vec3 motion_{0.0f};

@@ -8,6 +8,7 @@
 #include "engine/app/SoundOutput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Gestures.h"
 #include "engine/render/Renderer.h"
 #include "platform/glfw/GlfwWindow.h"
 #include "platform/web/WebInput.h"
@@ -81,24 +82,55 @@ void showFailure(const std::string& product, const std::string& message) {
         message.c_str());
 }
 
-// Where the canvas lies in the window now, in CSS pixels.
-input::CanvasRect canvasRect() {
-    float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+struct PageLayout {
+    input::CanvasRect canvas;
+    device::SafeArea safe;
+};
+
+// Where the canvas lies in the window now, and how far the screen's notch,
+// corners and bars reach into it, in CSS pixels. The page's #safe-area
+// element is padded by env(safe-area-inset-*), which only style can read.
+PageLayout pageLayout() {
+    float v[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     EM_ASM(
         {
             const canvas = document.querySelector(UTF8ToString($0));
             if (!canvas) return;
             const r = canvas.getBoundingClientRect();
-            HEAPF32.set([ r.left, r.top, r.width, r.height ], $1 >> 2);
+            // No comma may stand outside brackets here: the macro would split there.
+            const insets = new Array(4).fill(0);
+            const safe = document.getElementById('safe-area');
+            if (safe) {
+                const style = getComputedStyle(safe);
+                insets[0] = parseFloat(style.paddingTop) || 0;
+                insets[1] = parseFloat(style.paddingRight) || 0;
+                insets[2] = parseFloat(style.paddingBottom) || 0;
+                insets[3] = parseFloat(style.paddingLeft) || 0;
+            }
+            // What of each inset reaches over the canvas's own edge.
+            const w = window.innerWidth;
+            const h = window.innerHeight;
+            HEAPF32.set(
+                [
+                    r.left, r.top, r.width, r.height, Math.max(0, insets[0] - r.top),
+                    Math.max(0, r.right - (w - insets[1])), Math.max(0, r.bottom - (h - insets[2])),
+                    Math.max(0, insets[3] - r.left)
+                ],
+                $1 >> 2);
         },
-        kCanvas, rect);
-    return {rect[0], rect[1], rect[2], rect[3]};
+        kCanvas, v);
+    PageLayout layout;
+    layout.canvas = {v[0], v[1], v[2], v[3]};
+    layout.safe = {layout.canvas.screenSize(), v[4], v[5], v[6], v[7]};
+    return layout;
 }
 
 // The canvas's CSS size decides the screen the game sees; its drawing
 // buffer follows it at the device's pixel density.
 void fitCanvas(WebGame& game) {
-    const input::CanvasRect rect = canvasRect();
+    const PageLayout layout = pageLayout();
+    device::setSafeArea(layout.safe);
+    const input::CanvasRect& rect = layout.canvas;
     const CanvasPixels wanted = canvasPixels(rect.width, rect.height, emscripten_get_device_pixel_ratio());
     if (wanted != game.pixels) {
         emscripten_set_canvas_element_size(kCanvas, wanted.width, wanted.height);
@@ -111,6 +143,12 @@ void fitCanvas(WebGame& game) {
 // last; nothing may touch `game` afterwards.
 void stop(WebGame* game, const std::string& why) {
     emscripten_cancel_main_loop();
+    // "yes" in the quit window leaves the game the way a page can; before
+    // the input goes, which takes the page's history listener with it.
+    if (why == "quit")
+        EM_ASM({
+            if (Module['swiperunBack']) Module['swiperunBack'].leave();
+        });
     delete game;
     EM_ASM(
         {
@@ -129,6 +167,12 @@ void runPageFrame(void* data) {
         }
         fitCanvas(game);
         session.step(session.realFrameSeconds(emscripten_get_now() / 1000.0));
+        if (const int buzz = device::takeVibration(); buzz > 0)
+            EM_ASM(
+                {
+                    if (navigator.vibrate) navigator.vibrate($0);
+                },
+                buzz);
         if (session.frame() > 0 && game.quality.addFrame(session.lastRealSeconds()))
             game.renderer->setQuality(game.quality.level());
         // Only a commit that wrote is copied to the browser's storage.
@@ -149,6 +193,44 @@ void runPageFrame(void* data) {
         showFailure(session.product().name, std::string("the game stopped: ") + e.what());
         stop(&game, "failure");
     }
+}
+
+// What the page knows of the device in hand: an Android phone, a touch
+// screen, keys (a fine pointer goes with a keyboard: a desktop, a laptop),
+// a buzzer.
+void learnDevice() {
+    const int facts = EM_ASM_INT({
+        const android = String(navigator.userAgent).indexOf('Android') >= 0;
+        const touch = (navigator.maxTouchPoints || 0) > 0 || 'ontouchstart' in window;
+        const fine = window.matchMedia && matchMedia('(any-pointer: fine)').matches;
+        // Desktop browsers have the call too, with nothing to buzz.
+        const buzz = touch && typeof navigator.vibrate == 'function';
+        return (android ? 1 : 0) | (touch ? 2 : 0) | (fine || !touch ? 4 : 0) | (buzz ? 8 : 0);
+    });
+    device::setAndroid((facts & 1) != 0);
+    device::setCanVibrate((facts & 8) != 0);
+    device::setInputKinds({(facts & 2) != 0, (facts & 4) != 0});
+}
+
+// The browser lets sound start only within the player's own tap or key.
+// The OpenAL of the page tries once, on the first touchstart, which iOS's
+// browser does not count as one (it refuses, and that try is the only
+// one); so the sound is resumed here on the lift of a finger, a click or a
+// key, and again whenever the browser suspended it meanwhile. Nothing is
+// tried before the first tap, so nothing warns.
+void startSoundOnTap() {
+    EM_ASM({
+        const resume = function() {
+            if (typeof AL == 'undefined' || !AL.contexts) return;
+            for (const id in AL.contexts) {
+                const audio = AL.contexts[id] && AL.contexts[id].audioCtx;
+                if (audio && audio.state == 'suspended') audio.resume().catch(function(){});
+            }
+        };
+        window.addEventListener('pointerup', resume, true);
+        window.addEventListener('touchend', resume, true);
+        window.addEventListener('keydown', resume, true);
+    });
 }
 
 }  // namespace
@@ -179,16 +261,16 @@ int runInPage(const RunSetup& setup) {
     }
     glfwMakeContextCurrent(game->window.handle);
 
-    // The browser lets sound start only after the player's first touch; the
-    // OpenAL of the page resumes by itself then.
     game->sound.emplace();
+    startSoundOnTap();
     session.start(kWebSaveDirectory);
     game->saves = std::make_unique<SaveMirror>(SettingsStore::instance());
 
     game->renderer = std::make_unique<render::Renderer>(render::GlApi::Es);
     game->quality = render::QualityGovernor(session.options().quality);
     game->renderer->setQuality(game->quality.level());
-    game->input.attach(kCanvas);
+    learnDevice();
+    game->input.attach();
     if (session.options().trace == "-") session.traceTo(std::cout);
     else if (!session.options().trace.empty()) log::warn("the page writes its trace only to the console (--trace -)");
 

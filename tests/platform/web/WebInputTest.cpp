@@ -244,4 +244,26 @@ TEST_F(WebInputTest, KeysAsOnADesktop) {
     EXPECT_TRUE(toggle->getValue()) << "Escape presses the pause control";
 }
 
+TEST_F(WebInputTest, TheBackKeyIsDownForTheFrameAfterTheBrowserWentBack) {
+    frame();
+    EXPECT_FALSE(device::backKeyDown());
+    input.backPressed();
+    frame();
+    EXPECT_TRUE(device::backKeyDown());
+    frame();
+    EXPECT_FALSE(device::backKeyDown()) << "one press, one frame";
+}
+
+TEST_F(WebInputTest, ATouchOrAKeyTellsTheHintsWhatThePlayerHasAtHand) {
+    device::setInputKinds({false, true});
+    input.touchStart(7, page(0.0f, 0.0f));
+    EXPECT_EQ(device::inputKinds(), (device::InputKinds{true, true})) << "a laptop's touch screen";
+
+    device::setInputKinds({true, false});
+    input.key("ArrowUp", false, false);
+    EXPECT_EQ(device::inputKinds(), (device::InputKinds{true, false})) << "a lift alone proves nothing";
+    input.key("ShiftLeft", true, false);
+    EXPECT_EQ(device::inputKinds(), (device::InputKinds{true, true})) << "a keyboard joined the phone";
+}
+
 }  // namespace
