@@ -1,4 +1,5 @@
 #include "engine/app/RunSession.h"
+#include "engine/core/FrameTicks.h"
 
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
@@ -116,7 +117,7 @@ float RunSession::realFrameSeconds(double now) {
     // A tenth of a millisecond is finer than a frame's clock can be trusted,
     // and makes the frame times of a replay short to write.
     const float measured = frame_ == 0 ? 1.0f / 60.0f : frameSeconds(now - lastClock_);
-    const float seconds = frame_ == 0 ? measured : static_cast<float>(std::round(measured * 1e4f) / 1e4f);
+    const float seconds = frame_ == 0 ? measured : frameTicksSeconds(std::lround(measured * kFrameTicksPerSecond));
     lastRealSeconds_ = frame_ == 0 ? 0.0 : now - lastClock_;
     lastClock_ = now;
     return seconds;

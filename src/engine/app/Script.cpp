@@ -1,6 +1,7 @@
 #include "engine/app/Script.h"
 
 #include "engine/core/FileText.h"
+#include "engine/core/FrameTicks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -135,12 +136,32 @@ Script parseScript(std::string_view text, const std::string& fileName) {
                     fail("expected a frame time from 0 to 0.25 seconds, got '" + std::string(w[i]) + "'");
                 c.times.push_back(seconds);
             }
+        } else if (command == "ticks") {
+            // A window's frame times: the first in tenths of a millisecond, then a
+            // letter for each next frame's change (see core/FrameTicks.h).
+            if (w.size() < 3 || w.size() > 4) fail("expected ticks TENTHS-OF-MS [CHANGES]");
+            c.kind = CommandKind::FrameTime;
+            long ticks = 0;
+            if (!parseLong(w[2], ticks) || ticks < 0 || ticks > kMaxFrameTicks)
+                fail("expected a frame time from 0 to " + std::to_string(kMaxFrameTicks) +
+                     " tenths of a millisecond, got '" + std::string(w[2]) + "'");
+            c.times.push_back(frameTicksSeconds(ticks));
+            const std::string_view changes = w.size() == 4 ? w[3] : std::string_view{};
+            for (const char letter : changes) {
+                const std::optional<long> step = frameTicksStep(letter);
+                if (!step || ticks + *step < 0 || ticks + *step > kMaxFrameTicks)
+                    fail("expected letters of frame time changes that keep it from 0 to " +
+                         std::to_string(kMaxFrameTicks) + " tenths of a millisecond, got '" + std::string(changes) +
+                         "'");
+                ticks += *step;
+                c.times.push_back(frameTicksSeconds(ticks));
+            }
         } else if (command == "quit") {
             argCount(0, 0, "quit with no arguments");
             c.kind = CommandKind::Quit;
         } else {
             fail("unknown command '" + std::string(command) +
-                 "' (expected click, swipe, key, tilt, back, pointer, dt or quit)");
+                 "' (expected click, swipe, key, tilt, back, pointer, dt, ticks or quit)");
         }
         script.commands.push_back(std::move(c));
         if (end == text.size()) break;

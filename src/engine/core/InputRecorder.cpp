@@ -1,6 +1,10 @@
 #include "engine/core/InputRecorder.h"
 
+#include "engine/core/FrameTicks.h"
+
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace engine {
 
@@ -8,6 +12,7 @@ namespace {
 InputRecorder* active = nullptr;
 // A line of frame times stays short enough to read.
 constexpr int kTimesPerLine = 16;
+constexpr int kTicksPerLine = 120;
 }  // namespace
 
 InputRecorder* activeInputRecorder() { return active; }
@@ -29,12 +34,44 @@ void InputRecorder::appendNumber(float value) {
 }
 
 void InputRecorder::frameTime(float seconds) {
+    // A window's frame times lie on a grid of tenths of a millisecond and move
+    // by a few steps from one frame to the next: a ticks line gives each
+    // frame's change in one letter, so that an hour of play stays small.
+    const long ticks = std::lround(seconds * kFrameTicksPerSecond);
+    const bool onGrid = ticks >= 0 && ticks <= kMaxFrameTicks && frameTicksSeconds(ticks) == seconds;
+    const bool lineOpen = dtLineEnd_ == static_cast<long>(text_.size()) && frame_ == dtLineFrame_ + 1;
+    if (ticksLine_ && lineOpen && onGrid && dtLineValues_ < kTicksPerLine &&
+        std::abs(ticks - lastTicks_) <= kMaxTicksStep) {
+        // The first change after the line's full value comes after a space.
+        if (dtLineValues_ == 1) text_.back() = ' ';
+        else text_.pop_back();
+        text_ += frameTicksLetter(ticks - lastTicks_);
+        text_ += '\n';
+        ++dtLineValues_;
+        lastTicks_ = ticks;
+        lastSeconds_ = seconds;
+        dtLineEnd_ = static_cast<long>(text_.size());
+        dtLineFrame_ = frame_;
+        return;
+    }
     if (seconds == lastSeconds_) return;
     lastSeconds_ = seconds;
+    if (onGrid) {
+        beginLine("ticks ");
+        char buffer[16];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, ticks);
+        text_.append(buffer, written.ptr);
+        text_ += '\n';
+        ticksLine_ = true;
+        lastTicks_ = ticks;
+        dtLineValues_ = 1;
+        dtLineEnd_ = static_cast<long>(text_.size());
+        dtLineFrame_ = frame_;
+        return;
+    }
     // A window's frame times change from frame to frame; one line carries a
     // row of them rather than a line each.
-    const bool extend =
-        dtLineEnd_ == static_cast<long>(text_.size()) && dtLineValues_ < kTimesPerLine && frame_ == dtLineFrame_ + 1;
+    const bool extend = !ticksLine_ && lineOpen && dtLineValues_ < kTimesPerLine;
     if (extend) {
         text_.pop_back();
         ++dtLineValues_;
@@ -44,6 +81,7 @@ void InputRecorder::frameTime(float seconds) {
     }
     appendNumber(seconds);
     text_ += '\n';
+    ticksLine_ = false;
     dtLineEnd_ = static_cast<long>(text_.size());
     dtLineFrame_ = frame_;
 }

@@ -72,12 +72,14 @@ private:
     long frame_ = 0;
     int quiet_ = 0;
     bool inputStep_ = false;
-    // The last frame time written, and the dt line that later frames' times
-    // may still join while nothing else was written after it.
+    // The last frame time written, and the dt or ticks line that later
+    // frames' times may still join while nothing else was written after it.
     float lastSeconds_ = -1.0f;
-    long dtLineEnd_ = -1;    // the text's size just after the open dt line
+    long dtLineEnd_ = -1;    // the text's size just after the open line
     long dtLineFrame_ = -1;  // the frame of its last value
     int dtLineValues_ = 0;
+    bool ticksLine_ = false;  // the open line is a ticks line
+    long lastTicks_ = 0;      // its last value, in tenths of a millisecond
 };
 
 // The recorder the input services report to; none while nothing records

@@ -59,6 +59,10 @@ TEST(Script, BadLinesNameTheLineAndTheFault) {
         {"5 pointer cancel 1", "s.txt:1: expected pointer down|move|up X Y"},
         {"5 dt", "s.txt:1: expected dt SECONDS"},
         {"5 dt 0.01 0.5", "s.txt:1: expected a frame time from 0 to 0.25 seconds, got '0.5'"},
+        {"5 ticks", "s.txt:1: expected ticks TENTHS-OF-MS [CHANGES]"},
+        {"5 ticks 2501", "s.txt:1: expected a frame time from 0 to 2500 tenths of a millisecond, got '2501'"},
+        {"5 ticks 167 OO~", "s.txt:1: expected letters of frame time changes that keep it from 0 to 2500"},
+        {"5 ticks 2 NNN", "s.txt:1: expected letters of frame time changes that keep it from 0 to 2500"},
     };
     for (const Case& c : cases) {
         try {
@@ -78,14 +82,17 @@ TEST(Script, ReadsWhatReplaysRecord) {
         "4 pointer cancel\n"
         "5 tilt 0.5 -1 9.5\n"
         "6 click Window1 input\n"
-        "7 dt 0.0167 0 0.25\n",
+        "7 dt 0.0167 0 0.25\n"
+        "8 ticks 167 NPOm\n",
         "r.replay");
-    ASSERT_EQ(s.commands.size(), 5u);
+    ASSERT_EQ(s.commands.size(), 6u);
     EXPECT_EQ(s.commands[0].pointerId, 7);
     EXPECT_EQ(s.commands[1].action, PointerAction::Cancel);
     EXPECT_EQ(s.commands[2].tilt, engine::Vec3(0.5f, -1.0f, 9.5f));
     EXPECT_TRUE(s.commands[3].inInputStep);
     EXPECT_EQ(s.commands[4].times, (std::vector<float>{0.0167f, 0.0f, 0.25f}));
+    // 'O' holds, 'N' one tenth of a millisecond less, 'P' one more, 'm' thirty more.
+    EXPECT_EQ(s.commands[5].times, (std::vector<float>{0.0167f, 0.0166f, 0.0167f, 0.0167f, 0.0197f}));
 }
 
 TEST(Script, KeyCommandsNameTheKeysTheKeyboardHas) {
@@ -119,7 +126,7 @@ TEST(Script, MessagesShowControlBytesEscapedAndWhole) {
     } catch (const ScriptError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "s.txt:1: unknown command 'jump\\x00\\x1b[2J' (expected click, swipe, key, tilt, back, "
-                  "pointer, dt or quit)");
+                  "pointer, dt, ticks or quit)");
     }
 }
 

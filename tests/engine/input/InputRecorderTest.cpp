@@ -1,6 +1,7 @@
 #include "ClickLog.h"
 #include "engine/app/Script.h"
 #include "engine/app/ScriptPlayer.h"
+#include "engine/core/FrameTicks.h"
 #include "engine/core/InputRecorder.h"
 #include "engine/input/Gestures.h"
 #include "engine/input/KeyboardInput.h"
@@ -87,9 +88,31 @@ TEST_F(InputRecorderTest, FrameTimesPlayBackBitForBitAndAreWrittenOnlyWhenTheyCh
         recorder.setFrame(static_cast<long>(f));
         recorder.frameTime(times[f]);
     }
-    EXPECT_EQ(recorder.text(), "0 dt 0.016666668\n2 dt 0.0167 0.0166 0.0167\n6 dt 0.02 0\n");
+    // Times on the window's grid of tenths of a millisecond take a letter a
+    // frame; others a number each.
+    EXPECT_EQ(recorder.text(), "0 dt 0.016666668\n2 ticks 167 NPO\n6 ticks 200\n7 ticks 0\n");
     app::ScriptPlayer player(app::parseScript(recorder.text(), "r"), {540.0f, 960.0f});
     for (std::size_t f = 0; f < times.size(); ++f)
         EXPECT_EQ(player.frameSeconds(static_cast<long>(f), -1.0f), times[f]) << "frame " << f;
     EXPECT_EQ(player.frameSeconds(20, -1.0f), 0.0f) << "the last time holds on";
+}
+
+// Ten minutes of a window's frames, their times wandering around a sixtieth
+// of a second with now and then a long one, play back bit for bit and fit
+// well under a hundred kilobytes.
+TEST_F(InputRecorderTest, TenMinutesOfWindowFrameTimesStaySmallAndExact) {
+    std::vector<float> times;
+    std::uint32_t state = 12345;
+    for (long f = 0; f < 36000; ++f) {
+        state = state * 1664525u + 1013904223u;
+        const long jitter = static_cast<long>(state >> 28) - 8;  // -8 to 7 tenths of a millisecond
+        const long ticks = f % 997 == 0 ? 480 : 167 + jitter;    // a hitch now and then
+        times.push_back(frameTicksSeconds(ticks));
+        recorder.setFrame(f);
+        recorder.frameTime(times.back());
+    }
+    EXPECT_LT(recorder.text().size(), 100u * 1024u);
+    app::ScriptPlayer player(app::parseScript(recorder.text(), "r"), {540.0f, 960.0f});
+    for (std::size_t f = 0; f < times.size(); ++f)
+        ASSERT_EQ(player.frameSeconds(static_cast<long>(f), -1.0f), times[f]) << "frame " << f;
 }
