@@ -1,6 +1,7 @@
 #include "engine/render/SceneRenderer.h"
 
 #include "engine/physics/Physics.h"
+#include "engine/render/DetailTextures.h"
 #include "engine/render/ViewClearance.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -15,8 +16,10 @@ namespace engine::render {
 namespace {
 
 constexpr std::string_view kTint = "_TintColor";
-// Where the per-instance attributes start; 0 to 2 are the mesh's own.
-constexpr GLuint kFirstInstanceAttribute = 3;
+// Where the per-instance attributes start; 0 to 3 are the mesh's own.
+constexpr GLuint kFirstInstanceAttribute = 4;
+// The pattern layers' unit: the interface keeps 0 and 1 for its glyphs and icons.
+constexpr GLint kDetailUnit = 2;
 // Renderers smaller than this (pickups, glints) never move a camera's eye:
 // the near plane takes care of them.
 constexpr float kSmallestBlocker = 0.5f;
@@ -48,14 +51,27 @@ float maxScale(const glm::mat4& m) {
 
 void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g, c.b); }
 
-float patternCode(TexturePattern pattern) {
-    switch (pattern) {
-    case TexturePattern::Stripes: return 1.0f;
-    case TexturePattern::Checker: return 2.0f;
-    case TexturePattern::Gradient: return 3.0f;
-    case TexturePattern::None: break;
-    }
-    return 0.0f;
+GLuint makeDetailTexture() {
+    const std::vector<std::uint8_t> texels = detailLayers();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RG8, kDetailSize, kDetailSize, kDetailLayers, 0, GL_RG, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    return texture;
+}
+
+// The gradient's layer holds one rise and fall, which the pattern spreads over two units.
+glm::vec4 uvTransformOf(const Material& m) {
+    const float v = m.texture == TexturePattern::Gradient ? 0.5f : 1.0f;
+    return {m.textureScale.x, m.textureScale.y * v, m.textureOffset.x, m.textureOffset.y * v};
 }
 
 }  // namespace
@@ -78,6 +94,18 @@ SceneRenderer::SceneRenderer(GlApi api)
     skyInverse_ = skyProgram_.uniform("uInvViewProj");
     skyTop_ = skyProgram_.uniform("uTop");
     skyBottom_ = skyProgram_.uniform("uBottom");
+    skyHorizon_ = skyProgram_.uniform("uHorizon");
+    skySun_ = skyProgram_.uniform("uSun");
+    skySunDir_ = skyProgram_.uniform("uSunDir");
+    skyClouds_ = skyProgram_.uniform("uClouds");
+    skyHills_ = skyProgram_.uniform("uHills");
+    skyProgram_.use();
+    glUniform1i(skyProgram_.uniform("uDetail"), kDetailUnit);
+    glUniform1f(skyProgram_.uniform("uNoiseLayer"), static_cast<float>(TexturePattern::Noise));
+    meshProgram_.use();
+    glUniform1i(meshProgram_.uniform("uDetail"), kDetailUnit);
+    glUseProgram(0);
+    detail_ = makeDetailTexture();
     glGenBuffers(1, &instanceBuffer_);
 
     for (int s = 0; s < kMeshShapeCount; ++s) {
@@ -101,6 +129,9 @@ SceneRenderer::SceneRenderer(GlApi api)
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, occlusion)));
         for (GLuint a = kFirstInstanceAttribute; a <= kFirstInstanceAttribute + 10; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
@@ -123,6 +154,7 @@ SceneRenderer::~SceneRenderer() {
     }
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteTextures(1, &detail_);
 }
 
 void SceneRenderer::setProfiler(FrameProfiler* profiler, KindOf kindOf) {
@@ -160,9 +192,8 @@ void SceneRenderer::gather(Scene& scene) {
             for (int c = 0; c < 3; ++c) i.normal[c] = normal[c];
             i.color = surfaceColor(material);
             i.patternColor = material.textureColor;
-            i.uvTransform = {material.textureScale.x, material.textureScale.y, material.textureOffset.x,
-                             material.textureOffset.y};
-            i.pattern = patternCode(material.texture);
+            i.uvTransform = uvTransformOf(material);
+            i.surface = {material.specular, material.gloss, material.emission, static_cast<float>(material.texture)};
             item.centre = Vec3(i.model[3]);
             item.radius = meshes_[shape].radius * maxScale(i.model);
             item.layer = renderer->object().layer();
@@ -274,6 +305,9 @@ void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::ma
     glUniform3f(program.uniform("uLightDir"), light.x, light.y, light.z);
     setRgb(program.uniform("uLightColor"), settings.lightColor);
     setRgb(program.uniform("uAmbient"), settings.ambient);
+    setRgb(program.uniform("uGroundAmbient"), settings.hemisphere ? settings.groundAmbient : settings.ambient);
+    setRgb(program.uniform("uRim"), settings.rim);
+    glUniform1f(program.uniform("uOcclusion"), settings.occlusion);
     glUniform3f(program.uniform("uCameraPos"), eye.x, eye.y, eye.z);
     glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart, settings.fogEnd);
     setRgb(program.uniform("uFogColor"), settings.fogColor);
@@ -362,9 +396,12 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
+    glActiveTexture(GL_TEXTURE0 + kDetailUnit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
+    glActiveTexture(GL_TEXTURE0);
     setFrameUniforms(meshProgram_, viewProj, settings, eyePosition);
     drawRuns(0, opaqueRuns);
-    if (sky) drawSky(camera, viewProj);
+    if (sky) drawSky(camera, settings, viewProj);
     if (runs_.size() == opaqueRuns) return;
 
     glEnable(GL_BLEND);
@@ -384,7 +421,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::drawSky(const Camera& camera, const glm::mat4& viewProj) {
+void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& viewProj) {
     if (profiler_) profiler_->section("sky");
     // At the far plane, behind everything drawn: only the pixels nothing
     // covers are shaded.
@@ -398,6 +435,20 @@ void SceneRenderer::drawSky(const Camera& camera, const glm::mat4& viewProj) {
     glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform4f(skyTop_, camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
     glUniform4f(skyBottom_, camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
+    // Fogged ground ends in the fog's colour, so the sky starts from it.
+    setRgb(skyHorizon_, settings.fog ? settings.fogColor : camera.skyBottom);
+    // The sun stands where the light comes from, lowered to the camera's sun elevation.
+    const Vec3 toLight = -settings.lightDirection;
+    const Vec2 flat(toLight.x, toLight.z);
+    const float flatLength = glm::length(flat);
+    const float maxElevation = glm::radians(std::clamp(camera.sunElevation, 0.0f, 90.0f));
+    const float elevation = std::min(std::atan2(toLight.y, flatLength), maxElevation);
+    const Vec2 heading = flatLength > 1e-5f ? flat / flatLength : Vec2(0.0f, 1.0f);
+    glUniform3f(skySunDir_, heading.x * std::cos(elevation), std::sin(elevation), heading.y * std::cos(elevation));
+    const auto setRgba = [](GLint at, const ColorRGBA& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
+    setRgba(skySun_, camera.skySun);
+    setRgba(skyClouds_, camera.skyClouds);
+    setRgba(skyHills_, camera.skyHills);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     if (profiler_) profiler_->countDraw();
@@ -437,7 +488,7 @@ void SceneRenderer::drawRun(const Run& run) {
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, patternColor)));
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, uvTransform)));
-    glVertexAttribPointer(a++, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, pattern)));
+    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, surface)));
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
     ++stats_.calls;
     if (profiler_) profiler_->countDraw();

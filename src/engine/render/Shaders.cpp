@@ -82,25 +82,27 @@ const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-// Per instance: the object's matrices, colours and texture placement.
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec3 iNormal0;
-layout(location = 8) in vec3 iNormal1;
-layout(location = 9) in vec3 iNormal2;
-layout(location = 10) in vec4 iColor;
-layout(location = 11) in vec4 iPatternColor;
-layout(location = 12) in vec4 iUvTransform;  // scale xy, offset zw
-layout(location = 13) in float iPattern;
+layout(location = 3) in float aOcclusion;
+// Per instance: the object's matrices, colours, texture placement and surface.
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iColor;
+layout(location = 12) in vec4 iPatternColor;
+layout(location = 13) in vec4 iUvTransform;  // scale xy, offset zw
+layout(location = 14) in vec4 iSurface;      // specular, gloss, emission, pattern layer
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vPatternColor;
-flat out int vPattern;
+out float vOcclusion;
+flat out vec4 vSurface;
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -108,54 +110,55 @@ void main() {
     vUv = aUv * iUvTransform.xy + iUvTransform.zw;
     vColor = iColor;
     vPatternColor = iPatternColor;
-    vPattern = int(iPattern + 0.5);
+    vOcclusion = aOcclusion;
+    vSurface = iSurface;
     gl_Position = uViewProj * world;
 }
 )";
 
+// Hemisphere ambient, a key light with a Blinn-Phong highlight, a rim light
+// and fog, in one pass with one texture fetch (the pattern layer; layer 0 is
+// plain). Where the key light does not reach, the colour's own chroma is
+// pushed up a little, so that a shaded side stays in its hue instead of
+// going grey-brown.
 const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vPatternColor;
-flat in int vPattern;  // 0 none, 1 stripes, 2 checker, 3 gradient
+in float vOcclusion;
+flat in vec4 vSurface;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uRim;
+uniform float uOcclusion;
 uniform vec3 uCameraPos;
 uniform vec3 uFog;  // on (0/1), start, end
 uniform vec3 uFogColor;
+uniform highp sampler2DArray uDetail;
 out vec4 fragColor;
-
-// Antiderivative of a square wave that is 1 on the second half of each period.
-float squareIntegral(float x) { return floor(x) * 0.5 + max(fract(x) - 0.5, 0.0); }
-
-// The square wave averaged over one pixel's footprint, so that distant
-// stripes fade to grey instead of shimmering.
-float square(float x) {
-    float w = max(fwidth(x), 1e-4);
-    return (squareIntegral(x + 0.5 * w) - squareIntegral(x - 0.5 * w)) / w;
-}
-
-float pattern(vec2 uv) {
-    if (vPattern == 1) return square(uv.x);
-    if (vPattern == 2) {
-        float a = square(uv.x);
-        float b = square(uv.y);
-        return a + b - 2.0 * a * b;
-    }
-    if (vPattern == 3) return 1.0 - abs(fract(uv.y * 0.5) * 2.0 - 1.0);
-    return 0.0;
-}
 
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 albedo = mix(vColor.rgb, vPatternColor.rgb, pattern(vUv) * vPatternColor.a);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 lit = albedo * (uAmbient + uLightColor * diffuse);
-    float fog = uFog.x * clamp((distance(vWorld, uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
+    vec2 detail = texture(uDetail, vec3(vUv, vSurface.w)).rg;
+    vec3 albedo = mix(vColor.rgb, vPatternColor.rgb, detail.r * vPatternColor.a) * detail.g;
+    vec3 toEye = uCameraPos - vWorld;
+    float eyeDistance = length(toEye);
+    vec3 v = toEye / max(eyeDistance, 1e-4);
+    // Wrapped a little round the side turned away, so that shade comes on softly.
+    float facing = dot(n, -uLightDir);
+    float diffuse = max(facing + 0.25, 0.0) * 0.8;
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5) * mix(1.0, vOcclusion, uOcclusion);
+    vec3 chroma = albedo / max(max(albedo.r, albedo.g), max(albedo.b, 1e-3));
+    vec3 shade = mix(vec3(1.0), chroma, 0.35 * (1.0 - diffuse));
+    float highlight = vSurface.x * pow(max(dot(n, normalize(v - uLightDir)), 0.0), vSurface.y) * step(0.0, facing);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    vec3 lit = albedo * (ambient * shade + uLightColor * diffuse + uRim * rim + vSurface.z) + uLightColor * highlight;
+    float fog = uFog.x * clamp((eyeDistance - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor, fog), vColor.a);
 }
 )";
@@ -167,7 +170,8 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vPatternColor;
-flat in int vPattern;
+in float vOcclusion;
+flat in vec4 vSurface;
 uniform vec3 uCameraPos;
 uniform vec3 uFog;
 out vec4 fragColor;
@@ -193,15 +197,54 @@ void main() {
 }
 )";
 
+// A gradient that reaches the fog's colour at the horizon, so that fogged
+// ground meets the sky without a seam; a sun; two layers of clouds, a plane
+// of noise seen from below (two fetches of the pattern texture's noise
+// layer); two ranges of hills, sums of sines around the horizon, hazed
+// toward their feet. Each is weighed by its strength, 0 leaving it out.
 const char* const kSkyFragment = R"(
 in vec4 vNear;
 in vec4 vFar;
 uniform vec4 uTop;
 uniform vec4 uBottom;
+uniform vec3 uHorizon;
+uniform vec4 uSun;
+uniform vec3 uSunDir;
+uniform vec4 uClouds;
+uniform vec4 uHills;
+uniform float uNoiseLayer;
+uniform highp sampler2DArray uDetail;
 out vec4 fragColor;
+float ridge(float along, float base, float seed) {
+    return base * (1.0 + 0.55 * sin(along * 3.0 + seed) + 0.3 * sin(along * 7.0 + seed * 2.3) +
+                   0.15 * sin(along * 17.0 + seed * 4.1));
+}
 void main() {
     vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
-    fragColor = vec4(mix(uBottom.rgb, uTop.rgb, smoothstep(-0.05, 0.6, dir.y)), 1.0);
+    float up = dir.y;
+    vec3 sky = mix(uBottom.rgb, uTop.rgb, smoothstep(0.0, 0.6, up));
+    sky = mix(uHorizon, sky, smoothstep(0.0, 0.15, up));
+
+    float toSun = max(dot(dir, uSunDir), 0.0);
+    float sun = smoothstep(0.9985, 0.9992, toSun) + 0.35 * pow(toSun, 48.0) + 0.12 * pow(toSun, 6.0);
+    sky += uSun.rgb * (uSun.a * sun);
+
+    vec2 plane = dir.xz / max(up, 0.06);
+    float high = texture(uDetail, vec3(plane * 0.11 + vec2(0.3, 0.1), uNoiseLayer)).r;
+    float low = texture(uDetail, vec3(plane * 0.05, uNoiseLayer)).r;
+    float cover = smoothstep(0.48, 0.7, 0.45 * high + 0.55 * low) * smoothstep(0.03, 0.25, up) * uClouds.a;
+    vec3 cloud = uClouds.rgb * mix(0.82, 1.0, high) + uSun.rgb * (uSun.a * 0.25 * pow(toSun, 8.0));
+    sky = mix(sky, cloud, cover);
+
+    float along = atan(dir.x, dir.z);
+    float edge = max(fwidth(up), 1e-4);
+    float far = ridge(along, 0.05, 1.3);
+    float near = ridge(along, 0.03, 4.7);
+    vec3 farColour = mix(uHorizon, uHills.rgb, 0.4 * clamp(up / far, 0.0, 1.0));
+    vec3 nearColour = mix(uHorizon, uHills.rgb, 0.75 * clamp(up / near, 0.0, 1.0));
+    sky = mix(sky, farColour, uHills.a * clamp((far - up) / edge + 0.5, 0.0, 1.0));
+    sky = mix(sky, nearColour, uHills.a * clamp((near - up) / edge + 0.5, 0.0, 1.0));
+    fragColor = vec4(sky, 1.0);
 }
 )";
 
