@@ -94,7 +94,7 @@ Texel planks(float u, float v) {
     const float along = v + shift - std::floor(v + shift);
     const float grain = 0.35f * valueNoise(u, along, 8, 31u + board) +
                         0.65f * (0.5f + 0.5f * std::sin(2.0f * kPi * (u * 24.0f + 2.0f * fbm(u, along, 2, 32u))));
-    const float tone = 0.25f + 0.5f * unit(hash(board, 0u, 33u)) + 0.25f * grain;
+    const float tone = (board % 2 == 0 ? 0.1f : 0.5f) + 0.15f * unit(hash(board, 0u, 33u)) + 0.35f * grain;
     const float seam = std::min(groove(u, boards, 0.012f), groove(along, 1, 0.008f));
     return {std::clamp(tone, 0.0f, 1.0f), 0.6f + 0.4f * seam};
 }

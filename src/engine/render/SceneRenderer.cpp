@@ -20,6 +20,10 @@ constexpr std::string_view kTint = "_TintColor";
 constexpr GLuint kFirstInstanceAttribute = 4;
 // The pattern layers' unit: the interface keeps 0 and 1 for its glyphs and icons.
 constexpr GLint kDetailUnit = 2;
+// The sky's grid (see its shader): fine enough for the hills' outline and
+// the clouds' plane, a few hundred vertices.
+constexpr int kSkyColumns = 12;
+constexpr int kSkyRows = 20;
 // Renderers smaller than this (pickups, glints) never move a camera's eye:
 // the near plane takes care of them.
 constexpr float kSmallestBlocker = 0.5f;
@@ -62,8 +66,8 @@ GLuint makeDetailTexture() {
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     return texture;
 }
@@ -99,8 +103,11 @@ SceneRenderer::SceneRenderer(GlApi api)
     skySunDir_ = skyProgram_.uniform("uSunDir");
     skyClouds_ = skyProgram_.uniform("uClouds");
     skyHills_ = skyProgram_.uniform("uHills");
+    meshTwoSided_ = meshProgram_.uniform("uTwoSided");
+    shadowTwoSided_ = shadowProgram_.uniform("uTwoSided");
     skyProgram_.use();
     glUniform1i(skyProgram_.uniform("uDetail"), kDetailUnit);
+    glUniform2f(skyProgram_.uniform("uGrid"), static_cast<float>(kSkyColumns), static_cast<float>(kSkyRows));
     glUniform1f(skyProgram_.uniform("uNoiseLayer"), static_cast<float>(TexturePattern::Noise));
     meshProgram_.use();
     glUniform1i(meshProgram_.uniform("uDetail"), kDetailUnit);
@@ -310,6 +317,7 @@ void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::ma
     glUniform1f(program.uniform("uOcclusion"), settings.occlusion);
     glUniform3f(program.uniform("uCameraPos"), eye.x, eye.y, eye.z);
     glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart, settings.fogEnd);
+
     setRgb(program.uniform("uFogColor"), settings.fogColor);
 }
 
@@ -450,7 +458,7 @@ void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     setRgba(skyClouds_, camera.skyClouds);
     setRgba(skyHills_, camera.skyHills);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     if (profiler_) profiler_->countDraw();
     glDepthMask(GL_TRUE);
     meshProgram_.use();
@@ -470,6 +478,7 @@ void SceneRenderer::drawRun(const Run& run) {
     glBindVertexArray(mesh.vao);
     if (mesh.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
+    glUniform1f(run.shadow ? shadowTwoSided_ : meshTwoSided_, mesh.doubleSided ? 1.0f : 0.0f);
     // Meshes face outward by the right-hand rule in a left-handed world, so
     // their front faces turn clockwise on the screen; a mirror turns them over.
     glFrontFace(run.mirrored ? GL_CCW : GL_CW);

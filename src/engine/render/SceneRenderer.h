@@ -134,6 +134,7 @@ private:
     GLint skyInverse_ = -1, skyTop_ = -1, skyBottom_ = -1, skyHorizon_ = -1, skySun_ = -1, skySunDir_ = -1,
           skyClouds_ = -1, skyHills_ = -1;
     GLuint detail_ = 0;  // the pattern layers (DetailTextures), one texture array
+    GLint meshTwoSided_ = -1, shadowTwoSided_ = -1;
     GLuint emptyVao_ = 0;
     GLuint instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;
