@@ -56,13 +56,19 @@ float maxScale(const glm::mat4& m) {
 void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g, c.b); }
 
 GLuint makeDetailTexture() {
-    const std::vector<std::uint8_t> texels = detailLayers();
+    // Four bytes a texel: the software rasteriser samples RGBA8 on its fast path.
+    const std::vector<std::uint8_t> pairs = detailLayers();
+    std::vector<std::uint8_t> texels(pairs.size() * 2, 255);
+    for (std::size_t i = 0; i < pairs.size() / 2; ++i) {
+        texels[i * 4] = pairs[i * 2];
+        texels[i * 4 + 1] = pairs[i * 2 + 1];
+    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RG8, kDetailSize, kDetailSize, kDetailLayers, 0, GL_RG, GL_UNSIGNED_BYTE,
-                 texels.data());
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kDetailSize, kDetailSize, kDetailLayers, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texels.data());
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -93,6 +99,7 @@ bool SceneRenderer::isTranslucent(const Material& material) { return material.tr
 
 SceneRenderer::SceneRenderer(GlApi api)
     : meshProgram_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
+      plainProgram_(api, "plain mesh", shaders::kMeshVertex, std::string("#define PLAIN\n") + shaders::kMeshFragment),
       shadowProgram_(api, "shadow", shaders::kMeshVertex, shaders::kShadowFragment),
       skyProgram_(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment) {
     skyInverse_ = skyProgram_.uniform("uInvViewProj");
@@ -104,6 +111,7 @@ SceneRenderer::SceneRenderer(GlApi api)
     skyClouds_ = skyProgram_.uniform("uClouds");
     skyHills_ = skyProgram_.uniform("uHills");
     meshTwoSided_ = meshProgram_.uniform("uTwoSided");
+    plainTwoSided_ = plainProgram_.uniform("uTwoSided");
     shadowTwoSided_ = shadowProgram_.uniform("uTwoSided");
     skyProgram_.use();
     glUniform1i(skyProgram_.uniform("uDetail"), kDetailUnit);
@@ -206,6 +214,7 @@ void SceneRenderer::gather(Scene& scene) {
             item.layer = renderer->object().layer();
             item.mirrored = glm::determinant(linear) < 0.0f;
             item.translucent = isTranslucent(material);
+            item.plain = material.texture == TexturePattern::None;
             item.kind = kindIndex(renderer->object());
             item.box = worldBox(renderer->mesh, i.model);
             items_.push_back(item);
@@ -296,10 +305,10 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance) {
+void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain) {
     if (runs_.empty() || runs_.back().mesh != mesh || runs_.back().mirrored != mirrored ||
-        runs_.back().shadow != shadow || runs_.back().kind != kind)
-        runs_.push_back({mesh, mirrored, shadow, kind, instances_.size(), 0});
+        runs_.back().shadow != shadow || runs_.back().kind != kind || runs_.back().plain != plain)
+        runs_.push_back({mesh, mirrored, shadow, plain, kind, instances_.size(), 0});
     instances_.push_back(instance);
     ++runs_.back().count;
 }
@@ -307,6 +316,7 @@ void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind,
 void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::mat4& viewProj,
                                      const RenderSettings& settings, Vec3 eye) {
     program.use();
+    bound_ = &program;
     glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     const Vec3 light = settings.lightDirection;
     glUniform3f(program.uniform("uLightDir"), light.x, light.y, light.z);
@@ -364,8 +374,10 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     // far within it; see-through ones go far to near so that each blends over
     // what lies behind it.
     // (The timing mode draws each kind apart, so kinds come first.)
+    // Plain materials have a program of their own that reads no pattern.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) {
         if (a->kind != b->kind) return a->kind < b->kind;
+        if (a->plain != b->plain) return a->plain;
         if (a->renderer->mesh != b->renderer->mesh) return a->renderer->mesh < b->renderer->mesh;
         if (a->mirrored != b->mirrored) return b->mirrored;
         return a->depth < b->depth;
@@ -377,16 +389,17 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
 
     instances_.clear();
     runs_.clear();
-    for (const Item* item : opaque_) addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance);
+    for (const Item* item : opaque_)
+        addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, item->plain);
     const std::size_t opaqueRuns = runs_.size();
     for (const Shadow& s : shadows_) {
         if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
-        addRun(MeshShape::Plane, false, true, 0, s.instance);
+        addRun(MeshShape::Plane, false, true, 0, s.instance, false);
         ++stats_.shadows;
     }
     const std::size_t shadowRuns = runs_.size();
     for (const Item* item : translucent_)
-        addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance);
+        addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, false);
     stats_.drawn += static_cast<int>(opaque_.size() + translucent_.size());
 
     if (!instances_.empty()) glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -407,6 +420,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glActiveTexture(GL_TEXTURE0 + kDetailUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
     glActiveTexture(GL_TEXTURE0);
+    setFrameUniforms(plainProgram_, viewProj, settings, eyePosition);
     setFrameUniforms(meshProgram_, viewProj, settings, eyePosition);
     drawRuns(0, opaqueRuns);
     if (sky) drawSky(camera, settings, viewProj);
@@ -423,6 +437,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         drawRuns(opaqueRuns, shadowRuns);
         glDisable(GL_POLYGON_OFFSET_FILL);
         meshProgram_.use();
+        bound_ = &meshProgram_;
     }
     drawRuns(shadowRuns, runs_.size());
     glDepthMask(GL_TRUE);
@@ -462,6 +477,7 @@ void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     if (profiler_) profiler_->countDraw();
     glDepthMask(GL_TRUE);
     meshProgram_.use();
+    bound_ = &meshProgram_;
 }
 
 void SceneRenderer::drawRuns(std::size_t first, std::size_t end) {
@@ -478,7 +494,15 @@ void SceneRenderer::drawRun(const Run& run) {
     glBindVertexArray(mesh.vao);
     if (mesh.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
-    glUniform1f(run.shadow ? shadowTwoSided_ : meshTwoSided_, mesh.doubleSided ? 1.0f : 0.0f);
+    if (!run.shadow) {
+        const ShaderProgram& program = run.plain ? plainProgram_ : meshProgram_;
+        if (bound_ != &program) program.use();
+        bound_ = &program;
+    }
+    glUniform1f(run.shadow  ? shadowTwoSided_
+                : run.plain ? plainTwoSided_
+                            : meshTwoSided_,
+                mesh.doubleSided ? 1.0f : 0.0f);
     // Meshes face outward by the right-hand rule in a left-handed world, so
     // their front faces turn clockwise on the screen; a mirror turns them over.
     glFrontFace(run.mirrored ? GL_CCW : GL_CW);

@@ -93,6 +93,7 @@ private:
         int layer = 0;
         bool mirrored = false;  // a mirroring scale turns the winding over
         bool translucent = false;
+        bool plain = false;  // no pattern
         float depth = 0.0f;  // along the current camera's view
         int kind = 0;        // in kinds_; always 0 outside the timing mode
         WorldBox box;        // world-aligned, around the mesh
@@ -108,6 +109,7 @@ private:
         MeshShape mesh = MeshShape::Box;
         bool mirrored = false;
         bool shadow = false;
+        bool plain = false;
         int kind = 0;
         std::size_t first = 0;
         std::size_t count = 0;
@@ -115,7 +117,7 @@ private:
 
     void gather(Scene& scene);
     void drawCamera(const Camera& camera, const RenderSettings& settings, int width, int height, bool first);
-    void addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance);
+    void addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain);
     void drawRuns(std::size_t first, std::size_t end);
     void drawRun(const Run& run);
     void drawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& viewProj);
@@ -129,12 +131,14 @@ private:
 
     std::array<GpuMesh, kMeshShapeCount> meshes_{};
     ShaderProgram meshProgram_;
+    ShaderProgram plainProgram_;  // the same without the pattern fetch
     ShaderProgram shadowProgram_;
     ShaderProgram skyProgram_;
     GLint skyInverse_ = -1, skyTop_ = -1, skyBottom_ = -1, skyHorizon_ = -1, skySun_ = -1, skySunDir_ = -1,
           skyClouds_ = -1, skyHills_ = -1;
     GLuint detail_ = 0;  // the pattern layers (DetailTextures), one texture array
-    GLint meshTwoSided_ = -1, shadowTwoSided_ = -1;
+    GLint meshTwoSided_ = -1, plainTwoSided_ = -1, shadowTwoSided_ = -1;
+    const ShaderProgram* bound_ = nullptr;  // the program in use while runs are drawn
     GLuint emptyVao_ = 0;
     GLuint instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;

@@ -147,7 +147,8 @@ void main() {
 }
 )";
 
-// One fetch of the pattern layer (layer 0 is plain) blends and shades the colour.
+// One fetch of the pattern layer blends and shades the colour; plain
+// materials are drawn with PLAIN defined, which reads none.
 const char* const kMeshFragment = R"(
 in vec2 vUv;
 flat in vec4 vColor;
@@ -164,8 +165,12 @@ uniform vec3 uFogColor;
 uniform highp sampler2DArray uDetail;
 out vec4 fragColor;
 void main() {
+#ifdef PLAIN
+    vec3 albedo = vColor.rgb;
+#else
     vec2 detail = texture(uDetail, vec3(vUv, vLayer)).rg;
     vec3 albedo = mix(vColor.rgb, vPatternColor.rgb, detail.r * vPatternColor.a) * detail.g;
+#endif
     vec3 chroma = albedo / max(max(albedo.r, albedo.g), max(albedo.b, 1e-3));
     vec3 light = vAmbient * mix(vec3(1.0), chroma, vShade) + vDirect;
     float fog = uFog.x * clamp((length(vToEye) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
