@@ -142,6 +142,7 @@ struct BadRender {
     const char* name;
     const char* scene;
     const char* path;
+    const char* expecting = "";  // a part of what the error says belongs there
 };
 
 class BadRenderDataTest : public ::testing::TestWithParam<BadRender> {
@@ -153,9 +154,9 @@ protected:
 
 TEST_P(BadRenderDataTest, GivesTheFieldsPath) {
     Scene scene;
-    EXPECT_TRUE(
-        testsupport::failsWithDataError([&] { data::loadSceneFromText(scene, GetParam().scene, "bad-render.json"); },
-                                        {.file = "bad-render.json", .path = GetParam().path}));
+    EXPECT_TRUE(testsupport::failsWithDataError(
+        [&] { data::loadSceneFromText(scene, GetParam().scene, "bad-render.json"); },
+        {.file = "bad-render.json", .path = GetParam().path, .expecting = {GetParam().expecting}}));
     EXPECT_EQ(scene.objectCount(), 0u);
 }
 
@@ -187,14 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadRender{
             "HighlightAboveAMirrors",
             R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"specular": 1.5}}]}]})",
-            "/objects/0/behaviours/0/material/specular"},
+            "/objects/0/behaviours/0/material/specular", "highlight strength from 0"},
         BadRender{"GlossOfNothing",
                   R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"gloss": 0}}]}]})",
-                  "/objects/0/behaviours/0/material/gloss"},
+                  "/objects/0/behaviours/0/material/gloss", "tightness from 1"},
         BadRender{
             "NegativeGlow",
             R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"emission": -1}}]}]})",
-            "/objects/0/behaviours/0/material/emission"},
+            "/objects/0/behaviours/0/material/emission", "glow from 0"},
         BadRender{
             "GlossAsText",
             R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"gloss": "high"}}]}]})",
@@ -203,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
             "UnknownPattern",
             R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"texture": "Marble"}}]}]})",
             "/objects/0/behaviours/0/material/texture"},
-        BadRender{"OcclusionAboveAll", R"({"lighting": {"occlusion": 2}, "objects": []})", "/lighting/occlusion"},
+        BadRender{"OcclusionAboveAll", R"({"lighting": {"occlusion": 2}, "objects": []})", "/lighting/occlusion",
+                  "occlusion from 0"},
         BadRender{"GroundAmbientNotAColour", R"({"lighting": {"groundAmbient": "dark"}, "objects": []})",
                   "/lighting/groundAmbient"},
         BadRender{"SunBelowTheHorizon",
