@@ -52,8 +52,8 @@ public:
     ColorRGBA skyBottom{0.8f, 0.9f, 1.0f, 1.0f};
     // Painted into the sky, each with its strength as alpha (0 leaves it
     // out): a sun where the key light comes from, though never higher than
-    // sunElevation degrees so that a view looking ahead sees it; two layers
-    // of drifting clouds; two ranges of hills on the horizon, fading into the fog.
+    // sunElevation degrees so that a view looking ahead sees it; soft clouds
+    // (two octaves of noise); two ranges of hills on the horizon, fading into the fog.
     ColorRGBA skySun{1.0f, 0.95f, 0.8f, 0.0f};
     float sunElevation = 90.0f;
     ColorRGBA skyClouds{1.0f, 1.0f, 1.0f, 0.0f};

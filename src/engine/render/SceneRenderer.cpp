@@ -327,7 +327,6 @@ void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::ma
     glUniform1f(program.uniform("uOcclusion"), settings.occlusion);
     glUniform3f(program.uniform("uCameraPos"), eye.x, eye.y, eye.z);
     glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart, settings.fogEnd);
-
     setRgb(program.uniform("uFogColor"), settings.fogColor);
 }
 
