@@ -120,7 +120,6 @@ SceneRenderer::SceneRenderer(GlApi api)
     meshProgram_.use();
     glUniform1i(meshProgram_.uniform("uDetail"), kDetailUnit);
     glUseProgram(0);
-    detail_ = makeDetailTexture();
     glGenBuffers(1, &instanceBuffer_);
 
     for (int s = 0; s < kMeshShapeCount; ++s) {
@@ -169,7 +168,7 @@ SceneRenderer::~SceneRenderer() {
     }
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteTextures(1, &detail_);
+    if (detail_) glDeleteTextures(1, &detail_);
 }
 
 void SceneRenderer::setProfiler(FrameProfiler* profiler, KindOf kindOf) {
@@ -416,6 +415,9 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
+    // Made at the first picture of the 3D view, which the title's first
+    // pictures (under its opaque fade) do not wait for.
+    if (!detail_) detail_ = makeDetailTexture();
     glActiveTexture(GL_TEXTURE0 + kDetailUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
     glActiveTexture(GL_TEXTURE0);
