@@ -48,7 +48,8 @@ endif()
 configure_file(packaging/swiperun.metainfo.xml.in ${SWIPERUN_GENERATED}/swiperun.metainfo.xml @ONLY)
 install(FILES ${SWIPERUN_GENERATED}/swiperun.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots)
+# The pictures of the look before docs/ART.md stay in the source tree.
+install(DIRECTORY docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots PATTERN "before" EXCLUDE)
 
 set(SWIPERUN_MAINTAINER "Swipe Runner developers <swiperun@example.org>" CACHE STRING
   "The package's maintainer, name and address")

@@ -254,6 +254,16 @@ void transform(MeshData& mesh, std::size_t from, const glm::mat3& rotation) {
     }
 }
 
+// Shapes that stand on something take less ambient light toward their
+// base: `floor` at the lowest vertex, rising to 1 at `reach` of the height.
+void occludeBase(MeshData& mesh, float floor, float reach) {
+    const float bottom = mesh.boundsMin.y, height = std::max(mesh.boundsMax.y - bottom, 1e-6f);
+    for (MeshVertex& v : mesh.vertices) {
+        const float t = std::clamp((v.position.y - bottom) / (height * reach), 0.0f, 1.0f);
+        v.occlusion = floor + (1.0f - floor) * t * (2.0f - t);
+    }
+}
+
 void finish(MeshData& mesh) {
     if (mesh.vertices.empty()) return;
     mesh.boundsMin = mesh.boundsMax = mesh.vertices[0].position;
@@ -306,6 +316,13 @@ MeshData buildMesh(MeshShape shape) {
     }
     }
     finish(mesh);
+    // Pickups and guides float or lie flat; the rest stands on the course.
+    switch (shape) {
+    case MeshShape::Box:
+    case MeshShape::Cylinder: occludeBase(mesh, 0.7f, 1.0f); break;
+    case MeshShape::Sphere: occludeBase(mesh, 0.75f, 0.5f); break;
+    default: break;
+    }
     return mesh;
 }
 

@@ -14,6 +14,9 @@ struct MeshVertex {
     Vec3 position{0.0f};
     Vec3 normal{0.0f, 1.0f, 0.0f};
     Vec2 uv{0.0f};
+    // Ambient light that reaches the vertex, 0 to 1: baked darker low on a
+    // shape, where it meets the ground or what it stands on.
+    float occlusion = 1.0f;
 };
 
 struct MeshData {

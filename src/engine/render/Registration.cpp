@@ -4,6 +4,7 @@
 #include "engine/render/Render.h"
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -31,14 +32,19 @@ void expectKeys(const nlohmann::json& j, std::initializer_list<const char*> keys
     }
 }
 
-float distance(const nlohmann::json& j, const char* key, FieldReader& r) {
+// A number from `low` to `high` at `j[key]`.
+float within(const nlohmann::json& j, const char* key, float low, float high, const char* expected, FieldReader& r) {
     float value = 0.0f;
     member(j, key, value, r);
-    if (!std::isfinite(value) || value < 0.0f) {
+    if (!std::isfinite(value) || value < low || value > high) {
         r.push(key);
-        r.fail("a distance in metres, 0 or more");
+        r.fail(expected);
     }
     return value;
+}
+
+float distance(const nlohmann::json& j, const char* key, FieldReader& r) {
+    return within(j, key, 0.0f, std::numeric_limits<float>::max(), "a distance in metres, 0 or more", r);
 }
 
 }  // namespace
@@ -69,7 +75,10 @@ void FieldCodec<LayerMask>::read(const nlohmann::json& j, LayerMask& out, FieldR
 
 void FieldCodec<Material>::read(const nlohmann::json& j, Material& out, FieldReader& r) {
     if (!j.is_object()) r.fail("a material {\"color\": ..., \"texture\": ..., ...}");
-    expectKeys(j, {"color", "colors", "texture", "textureColor", "textureScale", "textureOffset", "transparent"}, r);
+    expectKeys(j,
+               {"color", "colors", "texture", "textureColor", "textureScale", "textureOffset", "transparent",
+                "specular", "gloss", "emission"},
+               r);
     Material m;
     if (j.contains("color")) member(j, "color", m.color, r);
     if (j.contains("colors")) {
@@ -90,12 +99,21 @@ void FieldCodec<Material>::read(const nlohmann::json& j, Material& out, FieldRea
     if (j.contains("textureScale")) member(j, "textureScale", m.textureScale, r);
     if (j.contains("textureOffset")) member(j, "textureOffset", m.textureOffset, r);
     if (j.contains("transparent")) member(j, "transparent", m.transparent, r);
+    if (j.contains("specular"))
+        m.specular = within(j, "specular", 0.0f, 1.0f, "a highlight strength from 0 (none) to 1", r);
+    if (j.contains("gloss"))
+        m.gloss = within(j, "gloss", 1.0f, 256.0f, "a highlight tightness from 1 (broad) to 256 (a pin-point)", r);
+    if (j.contains("emission"))
+        m.emission = within(j, "emission", 0.0f, 4.0f, "a glow from 0 (none) to 4 times the material's colour", r);
     out = std::move(m);
 }
 
 void RenderSettings::read(const nlohmann::json& j, FieldReader& r) {
-    if (!j.is_object()) r.fail("an object {\"direction\", \"color\", \"ambient\", \"fog\"}");
-    expectKeys(j, {"direction", "color", "ambient", "fog"}, r);
+    if (!j.is_object())
+        r.fail(
+            "an object {\"direction\", \"color\", \"ambient\", \"groundAmbient\", \"rim\", \"occlusion\", "
+            "\"fog\"}");
+    expectKeys(j, {"direction", "color", "ambient", "groundAmbient", "rim", "occlusion", "fog"}, r);
     RenderSettings s = *this;
     if (j.contains("direction")) {
         Vec3 d;
@@ -109,6 +127,11 @@ void RenderSettings::read(const nlohmann::json& j, FieldReader& r) {
     }
     if (j.contains("color")) member(j, "color", s.lightColor, r);
     if (j.contains("ambient")) member(j, "ambient", s.ambient, r);
+    s.hemisphere = s.hemisphere || j.contains("groundAmbient");
+    if (j.contains("groundAmbient")) member(j, "groundAmbient", s.groundAmbient, r);
+    if (j.contains("rim")) member(j, "rim", s.rim, r);
+    if (j.contains("occlusion"))
+        s.occlusion = within(j, "occlusion", 0.0f, 1.0f, "a share of the baked occlusion from 0 (none) to 1", r);
     if (j.contains("fog")) {
         r.push("fog");
         const nlohmann::json& fogData = j["fog"];
@@ -127,6 +150,10 @@ void RenderSettings::read(const nlohmann::json& j, FieldReader& r) {
     lightDirection = s.lightDirection;
     lightColor = s.lightColor;
     ambient = s.ambient;
+    hemisphere = s.hemisphere;
+    groundAmbient = s.groundAmbient;
+    rim = s.rim;
+    occlusion = s.occlusion;
     fog = s.fog;
     fogColor = s.fogColor;
     fogStart = s.fogStart;
@@ -137,7 +164,12 @@ void registerRenderTypes() {
     registerEnum<TexturePattern>({{"None", TexturePattern::None},
                                   {"Stripes", TexturePattern::Stripes},
                                   {"Checker", TexturePattern::Checker},
-                                  {"Gradient", TexturePattern::Gradient}});
+                                  {"Gradient", TexturePattern::Gradient},
+                                  {"Noise", TexturePattern::Noise},
+                                  {"Tiles", TexturePattern::Tiles},
+                                  {"Planks", TexturePattern::Planks},
+                                  {"Stone", TexturePattern::Stone},
+                                  {"Emblem", TexturePattern::Emblem}});
     registerEnum<MeshShape>({{"box", MeshShape::Box},
                              {"sphere", MeshShape::Sphere},
                              {"cylinder", MeshShape::Cylinder},
@@ -158,6 +190,10 @@ void registerRenderTypes() {
         .field("skyGradient", &Camera::skyGradient)
         .field("skyTop", &Camera::skyTop)
         .field("skyBottom", &Camera::skyBottom)
+        .field("skySun", &Camera::skySun)
+        .field("sunElevation", &Camera::sunElevation, range(0, 90))
+        .field("skyClouds", &Camera::skyClouds)
+        .field("skyHills", &Camera::skyHills)
         .field("cullingMask", &Camera::cullingMask)
         .field("depth", &Camera::depth, range(-1000, 1000))
         .field("focus", &Camera::focus)

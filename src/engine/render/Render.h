@@ -50,6 +50,14 @@ public:
     bool skyGradient = false;
     ColorRGBA skyTop{0.3f, 0.5f, 0.9f, 1.0f};
     ColorRGBA skyBottom{0.8f, 0.9f, 1.0f, 1.0f};
+    // Painted into the sky, each with its strength as alpha (0 leaves it
+    // out): a sun where the key light comes from, though never higher than
+    // sunElevation degrees so that a view looking ahead sees it; soft clouds
+    // (two octaves of noise); two ranges of hills on the horizon, fading into the fog.
+    ColorRGBA skySun{1.0f, 0.95f, 0.8f, 0.0f};
+    float sunElevation = 90.0f;
+    ColorRGBA skyClouds{1.0f, 1.0f, 1.0f, 0.0f};
+    ColorRGBA skyHills{0.4f, 0.6f, 0.45f, 0.0f};
     LayerMask cullingMask;  // bit i admits layer i
     int depth = 0;          // higher draws later
     // With a focus and a clearance, the picture is drawn from where what
@@ -61,7 +69,10 @@ public:
     bool admits(int layer) const { return layer >= 0 && layer < 32 && (cullingMask.bits >> layer) & 1u; }
 };
 
-enum class TexturePattern { None, Stripes, Checker, Gradient };
+// Stripes, checker and gradient blend two colours; noise, tiles, planks and
+// stone add grooves and grain as well (render/DetailTextures), and the emblem
+// is a coin's stamped face.
+enum class TexturePattern { None, Stripes, Checker, Gradient, Noise, Tiles, Planks, Stone, Emblem };
 
 // The shapes the renderer builds itself; scene data name them in lower case.
 // A ball is a coarse sphere for small parts, such as a figure's joints.
@@ -78,6 +89,12 @@ struct Material {
     Vec2 textureScale{1.0f, 1.0f};
     Vec2 textureOffset{0.0f, 0.0f};
     bool transparent = false;
+    // The key light's highlight: its strength (0 none, 1 a mirror's) and how
+    // tight it is (a Blinn-Phong exponent, 1 broad to 256 a pin-point).
+    float specular = 0.0f;
+    float gloss = 32.0f;
+    // Light of its own, as a share of its colour: lit the same from every side.
+    float emission = 0.0f;
     bool operator==(const Material&) const = default;
 
     // "_Color" is the main colour; other names are the named properties. A
@@ -89,7 +106,7 @@ struct Material {
 };
 
 // {"color", "colors": {name: colour}, "texture", "textureColor", "textureScale",
-// "textureOffset", "transparent"}, every key optional.
+// "textureOffset", "transparent", "specular", "gloss", "emission"}, every key optional.
 template <>
 struct FieldCodec<Material> {
     static void read(const nlohmann::json& j, Material& out, FieldReader& r);
@@ -105,9 +122,13 @@ public:
     bool visible = true;
 };
 
-// The scene's sun, ambient light and fog, from the scene file's "lighting"
-// section: {"direction": [x, y, z], "color": c, "ambient": c,
-// "fog": {"color": c, "start": metres, "end": metres}}.
+// The scene's key light (the sun), ambient light, rim light and fog, from
+// the scene file's "lighting" section: {"direction": [x, y, z], "color": c,
+// "ambient": c, "groundAmbient": c, "rim": c, "occlusion": 0 to 1, "fog":
+// {"color": c, "start": metres, "end": metres}}. The ambient light is the sky's from above and
+// groundAmbient's from below, blended by the way a surface faces (the same
+// from every side without groundAmbient); the rim light brightens the edges a
+// surface turns away from the eye, in the surface's own hue.
 class RenderSettings : public SceneExtension {
 public:
     explicit RenderSettings(Scene& scene) { (void)scene; }
@@ -115,6 +136,10 @@ public:
     Vec3 lightDirection{-0.268f, -0.894f, 0.358f};  // the way the light travels, unit length
     ColorRGBA lightColor{1.0f, 0.96f, 0.9f, 1.0f};
     ColorRGBA ambient{0.45f, 0.5f, 0.6f, 1.0f};
+    bool hemisphere = false;  // groundAmbient given
+    ColorRGBA groundAmbient{0.45f, 0.5f, 0.6f, 1.0f};
+    ColorRGBA rim{0.0f, 0.0f, 0.0f, 1.0f};
+    float occlusion = 0.0f;  // how much of the meshes' baked occlusion shows, 0 to 1
     bool fog = false;
     ColorRGBA fogColor{0.8f, 0.9f, 1.0f, 1.0f};
     float fogStart = 30.0f;

@@ -1,6 +1,7 @@
 #include "engine/render/SceneRenderer.h"
 
 #include "engine/physics/Physics.h"
+#include "engine/render/DetailTextures.h"
 #include "engine/render/ViewClearance.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -15,8 +16,14 @@ namespace engine::render {
 namespace {
 
 constexpr std::string_view kTint = "_TintColor";
-// Where the per-instance attributes start; 0 to 2 are the mesh's own.
-constexpr GLuint kFirstInstanceAttribute = 3;
+// Where the per-instance attributes start; 0 to 3 are the mesh's own.
+constexpr GLuint kFirstInstanceAttribute = 4;
+// The pattern layers' unit: the interface keeps 0 and 1 for its glyphs and icons.
+constexpr GLint kDetailUnit = 2;
+// The sky's grid (see its shader): fine enough for the hills' outline and
+// the clouds' plane, a few hundred vertices.
+constexpr int kSkyColumns = 12;
+constexpr int kSkyRows = 20;
 // Renderers smaller than this (pickups, glints) never move a camera's eye:
 // the near plane takes care of them.
 constexpr float kSmallestBlocker = 0.5f;
@@ -48,14 +55,33 @@ float maxScale(const glm::mat4& m) {
 
 void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g, c.b); }
 
-float patternCode(TexturePattern pattern) {
-    switch (pattern) {
-    case TexturePattern::Stripes: return 1.0f;
-    case TexturePattern::Checker: return 2.0f;
-    case TexturePattern::Gradient: return 3.0f;
-    case TexturePattern::None: break;
+GLuint makeDetailTexture() {
+    // Four bytes a texel: the software rasteriser samples RGBA8 on its fast path.
+    const std::vector<std::uint8_t> pairs = detailLayers();
+    std::vector<std::uint8_t> texels(pairs.size() * 2, 255);
+    for (std::size_t i = 0; i < pairs.size() / 2; ++i) {
+        texels[i * 4] = pairs[i * 2];
+        texels[i * 4 + 1] = pairs[i * 2 + 1];
     }
-    return 0.0f;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kDetailSize, kDetailSize, kDetailLayers, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    return texture;
+}
+
+// The gradient's layer holds one rise and fall, which the pattern spreads over two units.
+glm::vec4 uvTransformOf(const Material& m) {
+    const float v = m.texture == TexturePattern::Gradient ? 0.5f : 1.0f;
+    return {m.textureScale.x, m.textureScale.y * v, m.textureOffset.x, m.textureOffset.y * v};
 }
 
 }  // namespace
@@ -73,11 +99,27 @@ bool SceneRenderer::isTranslucent(const Material& material) { return material.tr
 
 SceneRenderer::SceneRenderer(GlApi api)
     : meshProgram_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
+      plainProgram_(api, "plain mesh", shaders::kMeshVertex, std::string("#define PLAIN\n") + shaders::kMeshFragment),
       shadowProgram_(api, "shadow", shaders::kMeshVertex, shaders::kShadowFragment),
       skyProgram_(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment) {
     skyInverse_ = skyProgram_.uniform("uInvViewProj");
     skyTop_ = skyProgram_.uniform("uTop");
     skyBottom_ = skyProgram_.uniform("uBottom");
+    skyHorizon_ = skyProgram_.uniform("uHorizon");
+    skySun_ = skyProgram_.uniform("uSun");
+    skySunDir_ = skyProgram_.uniform("uSunDir");
+    skyClouds_ = skyProgram_.uniform("uClouds");
+    skyHills_ = skyProgram_.uniform("uHills");
+    meshTwoSided_ = meshProgram_.uniform("uTwoSided");
+    plainTwoSided_ = plainProgram_.uniform("uTwoSided");
+    shadowTwoSided_ = shadowProgram_.uniform("uTwoSided");
+    skyProgram_.use();
+    glUniform1i(skyProgram_.uniform("uDetail"), kDetailUnit);
+    glUniform2f(skyProgram_.uniform("uGrid"), static_cast<float>(kSkyColumns), static_cast<float>(kSkyRows));
+    glUniform1f(skyProgram_.uniform("uNoiseLayer"), static_cast<float>(TexturePattern::Noise));
+    meshProgram_.use();
+    glUniform1i(meshProgram_.uniform("uDetail"), kDetailUnit);
+    glUseProgram(0);
     glGenBuffers(1, &instanceBuffer_);
 
     for (int s = 0; s < kMeshShapeCount; ++s) {
@@ -101,6 +143,9 @@ SceneRenderer::SceneRenderer(GlApi api)
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, occlusion)));
         for (GLuint a = kFirstInstanceAttribute; a <= kFirstInstanceAttribute + 10; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
@@ -123,6 +168,7 @@ SceneRenderer::~SceneRenderer() {
     }
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteVertexArrays(1, &emptyVao_);
+    if (detail_) glDeleteTextures(1, &detail_);
 }
 
 void SceneRenderer::setProfiler(FrameProfiler* profiler, KindOf kindOf) {
@@ -160,14 +206,14 @@ void SceneRenderer::gather(Scene& scene) {
             for (int c = 0; c < 3; ++c) i.normal[c] = normal[c];
             i.color = surfaceColor(material);
             i.patternColor = material.textureColor;
-            i.uvTransform = {material.textureScale.x, material.textureScale.y, material.textureOffset.x,
-                             material.textureOffset.y};
-            i.pattern = patternCode(material.texture);
+            i.uvTransform = uvTransformOf(material);
+            i.surface = {material.specular, material.gloss, material.emission, static_cast<float>(material.texture)};
             item.centre = Vec3(i.model[3]);
             item.radius = meshes_[shape].radius * maxScale(i.model);
             item.layer = renderer->object().layer();
             item.mirrored = glm::determinant(linear) < 0.0f;
             item.translucent = isTranslucent(material);
+            item.plain = material.texture == TexturePattern::None;
             item.kind = kindIndex(renderer->object());
             item.box = worldBox(renderer->mesh, i.model);
             items_.push_back(item);
@@ -258,10 +304,10 @@ void SceneRenderer::draw(Scene& scene, int width, int height) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance) {
+void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain) {
     if (runs_.empty() || runs_.back().mesh != mesh || runs_.back().mirrored != mirrored ||
-        runs_.back().shadow != shadow || runs_.back().kind != kind)
-        runs_.push_back({mesh, mirrored, shadow, kind, instances_.size(), 0});
+        runs_.back().shadow != shadow || runs_.back().kind != kind || runs_.back().plain != plain)
+        runs_.push_back({mesh, mirrored, shadow, plain, kind, instances_.size(), 0});
     instances_.push_back(instance);
     ++runs_.back().count;
 }
@@ -269,11 +315,15 @@ void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind,
 void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::mat4& viewProj,
                                      const RenderSettings& settings, Vec3 eye) {
     program.use();
+    bound_ = &program;
     glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     const Vec3 light = settings.lightDirection;
     glUniform3f(program.uniform("uLightDir"), light.x, light.y, light.z);
     setRgb(program.uniform("uLightColor"), settings.lightColor);
     setRgb(program.uniform("uAmbient"), settings.ambient);
+    setRgb(program.uniform("uGroundAmbient"), settings.hemisphere ? settings.groundAmbient : settings.ambient);
+    setRgb(program.uniform("uRim"), settings.rim);
+    glUniform1f(program.uniform("uOcclusion"), settings.occlusion);
     glUniform3f(program.uniform("uCameraPos"), eye.x, eye.y, eye.z);
     glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart, settings.fogEnd);
     setRgb(program.uniform("uFogColor"), settings.fogColor);
@@ -322,8 +372,10 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     // far within it; see-through ones go far to near so that each blends over
     // what lies behind it.
     // (The timing mode draws each kind apart, so kinds come first.)
+    // Plain materials have a program of their own that reads no pattern.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) {
         if (a->kind != b->kind) return a->kind < b->kind;
+        if (a->plain != b->plain) return a->plain;
         if (a->renderer->mesh != b->renderer->mesh) return a->renderer->mesh < b->renderer->mesh;
         if (a->mirrored != b->mirrored) return b->mirrored;
         return a->depth < b->depth;
@@ -335,16 +387,17 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
 
     instances_.clear();
     runs_.clear();
-    for (const Item* item : opaque_) addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance);
+    for (const Item* item : opaque_)
+        addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, item->plain);
     const std::size_t opaqueRuns = runs_.size();
     for (const Shadow& s : shadows_) {
         if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
-        addRun(MeshShape::Plane, false, true, 0, s.instance);
+        addRun(MeshShape::Plane, false, true, 0, s.instance, false);
         ++stats_.shadows;
     }
     const std::size_t shadowRuns = runs_.size();
     for (const Item* item : translucent_)
-        addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance);
+        addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, false);
     stats_.drawn += static_cast<int>(opaque_.size() + translucent_.size());
 
     if (!instances_.empty()) glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -362,9 +415,16 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
+    // Made at the first picture of the 3D view, which the title's first
+    // pictures (under its opaque fade) do not wait for.
+    if (!detail_) detail_ = makeDetailTexture();
+    glActiveTexture(GL_TEXTURE0 + kDetailUnit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
+    glActiveTexture(GL_TEXTURE0);
+    setFrameUniforms(plainProgram_, viewProj, settings, eyePosition);
     setFrameUniforms(meshProgram_, viewProj, settings, eyePosition);
     drawRuns(0, opaqueRuns);
-    if (sky) drawSky(camera, viewProj);
+    if (sky) drawSky(camera, settings, viewProj);
     if (runs_.size() == opaqueRuns) return;
 
     glEnable(GL_BLEND);
@@ -378,13 +438,14 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         drawRuns(opaqueRuns, shadowRuns);
         glDisable(GL_POLYGON_OFFSET_FILL);
         meshProgram_.use();
+        bound_ = &meshProgram_;
     }
     drawRuns(shadowRuns, runs_.size());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::drawSky(const Camera& camera, const glm::mat4& viewProj) {
+void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& viewProj) {
     if (profiler_) profiler_->section("sky");
     // At the far plane, behind everything drawn: only the pixels nothing
     // covers are shaded.
@@ -398,11 +459,26 @@ void SceneRenderer::drawSky(const Camera& camera, const glm::mat4& viewProj) {
     glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform4f(skyTop_, camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
     glUniform4f(skyBottom_, camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
+    // Fogged ground ends in the fog's colour, so the sky starts from it.
+    setRgb(skyHorizon_, settings.fog ? settings.fogColor : camera.skyBottom);
+    // The sun stands where the light comes from, lowered to the camera's sun elevation.
+    const Vec3 toLight = -settings.lightDirection;
+    const Vec2 flat(toLight.x, toLight.z);
+    const float flatLength = glm::length(flat);
+    const float maxElevation = glm::radians(std::clamp(camera.sunElevation, 0.0f, 90.0f));
+    const float elevation = std::min(std::atan2(toLight.y, flatLength), maxElevation);
+    const Vec2 heading = flatLength > 1e-5f ? flat / flatLength : Vec2(0.0f, 1.0f);
+    glUniform3f(skySunDir_, heading.x * std::cos(elevation), std::sin(elevation), heading.y * std::cos(elevation));
+    const auto setRgba = [](GLint at, const ColorRGBA& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
+    setRgba(skySun_, camera.skySun);
+    setRgba(skyClouds_, camera.skyClouds);
+    setRgba(skyHills_, camera.skyHills);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     if (profiler_) profiler_->countDraw();
     glDepthMask(GL_TRUE);
     meshProgram_.use();
+    bound_ = &meshProgram_;
 }
 
 void SceneRenderer::drawRuns(std::size_t first, std::size_t end) {
@@ -419,6 +495,15 @@ void SceneRenderer::drawRun(const Run& run) {
     glBindVertexArray(mesh.vao);
     if (mesh.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
+    if (!run.shadow) {
+        const ShaderProgram& program = run.plain ? plainProgram_ : meshProgram_;
+        if (bound_ != &program) program.use();
+        bound_ = &program;
+    }
+    glUniform1f(run.shadow  ? shadowTwoSided_
+                : run.plain ? plainTwoSided_
+                            : meshTwoSided_,
+                mesh.doubleSided ? 1.0f : 0.0f);
     // Meshes face outward by the right-hand rule in a left-handed world, so
     // their front faces turn clockwise on the screen; a mirror turns them over.
     glFrontFace(run.mirrored ? GL_CCW : GL_CW);
@@ -437,7 +522,7 @@ void SceneRenderer::drawRun(const Run& run) {
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, patternColor)));
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, uvTransform)));
-    glVertexAttribPointer(a++, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, pattern)));
+    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, surface)));
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
     ++stats_.calls;
     if (profiler_) profiler_->countDraw();

@@ -4,7 +4,9 @@
 // lit by the scene's sun and ambient light, fogged, with soft round shadows
 // under the renderers that cast them.
 //
-// A material's pattern blends its colour toward textureColor; a material
+// A material's pattern blends its colour toward textureColor and shades it
+// with the pattern's grooves; its specular, gloss and emission add a
+// highlight and a glow (docs/ART.md describes the look). A material
 // with the "_TintColor" property, or marked transparent, is see-through: the
 // tint multiplies its colour, alpha included.
 #pragma once
@@ -81,7 +83,7 @@ private:
         ColorRGBA color;
         ColorRGBA patternColor;
         glm::vec4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};
-        float pattern = 0.0f;
+        glm::vec4 surface{0.0f, 1.0f, 0.0f, 0.0f};  // specular, gloss, emission, pattern layer
     };
     struct Item {
         const MeshRenderer* renderer = nullptr;
@@ -91,6 +93,7 @@ private:
         int layer = 0;
         bool mirrored = false;  // a mirroring scale turns the winding over
         bool translucent = false;
+        bool plain = false;  // no pattern
         float depth = 0.0f;  // along the current camera's view
         int kind = 0;        // in kinds_; always 0 outside the timing mode
         WorldBox box;        // world-aligned, around the mesh
@@ -106,6 +109,7 @@ private:
         MeshShape mesh = MeshShape::Box;
         bool mirrored = false;
         bool shadow = false;
+        bool plain = false;
         int kind = 0;
         std::size_t first = 0;
         std::size_t count = 0;
@@ -113,10 +117,10 @@ private:
 
     void gather(Scene& scene);
     void drawCamera(const Camera& camera, const RenderSettings& settings, int width, int height, bool first);
-    void addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance);
+    void addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain);
     void drawRuns(std::size_t first, std::size_t end);
     void drawRun(const Run& run);
-    void drawSky(const Camera& camera, const glm::mat4& viewProj);
+    void drawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& viewProj);
     int kindIndex(SceneObject object);
     void findShadow(Scene& scene, const Item& caster);
     WorldBox worldBox(MeshShape shape, const glm::mat4& model) const;
@@ -127,9 +131,14 @@ private:
 
     std::array<GpuMesh, kMeshShapeCount> meshes_{};
     ShaderProgram meshProgram_;
+    ShaderProgram plainProgram_;  // the same without the pattern fetch
     ShaderProgram shadowProgram_;
     ShaderProgram skyProgram_;
-    GLint skyInverse_ = -1, skyTop_ = -1, skyBottom_ = -1;
+    GLint skyInverse_ = -1, skyTop_ = -1, skyBottom_ = -1, skyHorizon_ = -1, skySun_ = -1, skySunDir_ = -1,
+          skyClouds_ = -1, skyHills_ = -1;
+    GLuint detail_ = 0;  // the pattern layers (DetailTextures), one texture array
+    GLint meshTwoSided_ = -1, plainTwoSided_ = -1, shadowTwoSided_ = -1;
+    const ShaderProgram* bound_ = nullptr;  // the program in use while runs are drawn
     GLuint emptyVao_ = 0;
     GLuint instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;

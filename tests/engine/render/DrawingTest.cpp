@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -376,6 +377,81 @@ TEST_F(DrawingTest, SkyShowsOnlyWhereNothingCoversIt) {
     EXPECT_TRUE(isRed(centre())) << "the sky, drawn after the cube, stays behind it: " << centre();
     EXPECT_TRUE(isBlue(at(2, 2))) << at(2, 2);
     EXPECT_TRUE(isBlue(at(kWidth - 3, kHeight - 3))) << "every uncovered pixel is sky" << at(kWidth - 3, kHeight - 3);
+}
+
+// Fogged ground far away takes the fog's colour; the sky just above the
+// horizon must take the same, or a band shows where ground and sky meet.
+TEST_F(DrawingTest, SkyAndFogMeetAtTheHorizon) {
+    Camera& camera = addCamera("Camera", {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
+    camera.skyGradient = true;
+    camera.skyTop = {0.1f, 0.3f, 0.9f, 1.0f};
+    camera.skyBottom = {0.5f, 0.7f, 1.0f, 1.0f};
+    camera.skyClouds = {1.0f, 1.0f, 1.0f, 0.8f};
+    camera.skySun = {1.0f, 0.9f, 0.7f, 1.0f};
+    addShape("Ground", {0.0f, -0.05f, 0.0f}, {0.2f, 0.6f, 0.2f, 1.0f}, MeshShape::Box, {4000.0f, 0.1f, 4000.0f});
+    RenderSettings& s = scene.extension<RenderSettings>();
+    s.fog = true;
+    s.fogColor = {0.85f, 0.8f, 0.7f, 1.0f};
+    s.fogStart = 5.0f;
+    s.fogEnd = 40.0f;
+    s.lightDirection = {0.0f, -0.26f, -0.966f};  // the sun ahead, low
+    draw();
+    const auto near = [](Pixel a, Pixel b) {
+        return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12;
+    };
+    for (int x : {10, kWidth / 2, kWidth - 10}) {
+        const Pixel ground = at(x, kHeight / 2 + 4), sky = at(x, kHeight / 2 - 2);
+        EXPECT_TRUE(near(ground, sky)) << "column " << x << ": ground " << ground << ", sky " << sky;
+    }
+    const Pixel high = at(10, 5);
+    EXPECT_GT(high.b, high.r + 40) << "higher up the sky turns blue: " << high;
+    const Pixel sun = at(kWidth / 2, kHeight / 2 - 74);  // 15 degrees up
+    EXPECT_TRUE(sun.r > 250 && sun.g > 240) << "the sun where the light comes from: " << sun;
+}
+
+// A highlight brightens a glossy surface where it mirrors the light toward
+// the eye and nowhere else; a glowing one shows its colour with no light.
+TEST_F(DrawingTest, HighlightsAndGlowFollowTheMaterial) {
+    addCamera();
+    MeshRenderer& ball = addShape("Ball", {0.0f, 0.0f, 4.0f}, {0.6f, 0.0f, 0.0f, 1.0f}, MeshShape::Sphere, Vec3(2.0f));
+    RenderSettings& s = scene.extension<RenderSettings>();
+    s.ambient = {0.0f, 0.0f, 0.0f, 1.0f};
+    s.lightColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    s.lightDirection = {0.0f, 0.0f, 1.0f};  // from the eye onto the ball
+    draw();
+    const Pixel matte = centre(), matteRim = at(kWidth / 2 + 45, kHeight / 2);
+    ball.material.specular = 1.0f;
+    ball.material.gloss = 64.0f;
+    draw();
+    EXPECT_GT(centre().g, matte.g + 60) << "a white highlight where the ball faces the eye: " << centre();
+    EXPECT_NEAR(at(kWidth / 2 + 45, kHeight / 2).g, matteRim.g, 6) << "and none toward its edge";
+
+    s.lightColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    ball.material.specular = 0.0f;
+    draw();
+    EXPECT_TRUE(isBlack(centre())) << "no light, no glow: " << centre();
+    ball.material.emission = 1.0f;
+    draw();
+    EXPECT_NEAR(centre().r, 153, 10) << "its own colour: " << centre();
+    EXPECT_LT(centre().g, 10) << centre();
+}
+
+// Ambient light comes from the sky above and the ground below, so that
+// undersides read as shaded instead of flat.
+TEST_F(DrawingTest, HemisphereAmbientLightsTopsFromTheSkyAndUndersidesFromTheGround) {
+    addCamera();
+    addShape("Ball", {0.0f, 0.0f, 4.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, MeshShape::Sphere, Vec3(2.0f));
+    RenderSettings& s = scene.extension<RenderSettings>();
+    s.ambient = {0.2f, 0.4f, 1.0f, 1.0f};
+    draw();
+    const Pixel evenTop = at(kWidth / 2, kHeight / 2 - 40), evenBottom = at(kWidth / 2, kHeight / 2 + 40);
+    EXPECT_NEAR(evenTop.b, evenBottom.b, 4) << "without a ground colour the same from every side";
+    s.hemisphere = true;
+    s.groundAmbient = {0.6f, 0.3f, 0.1f, 1.0f};
+    draw();
+    const Pixel top = at(kWidth / 2, kHeight / 2 - 60), bottom = at(kWidth / 2, kHeight / 2 + 60);
+    EXPECT_GT(top.b, top.r + 60) << "the top takes the sky's blue: " << top;
+    EXPECT_GT(bottom.r, bottom.b + 40) << "the underside the ground's brown: " << bottom;
 }
 
 TEST_F(DrawingTest, EdgeSmoothingSoftensEdgesAndLeavesFlatAreas) {

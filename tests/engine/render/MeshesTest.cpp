@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace engine;
@@ -90,3 +91,28 @@ TEST(MeshesTest, ArrowPointsForwardAndFlatShapesShowBothSides) {
 }
 
 }  // namespace
+
+// Shapes that stand on the course take less ambient light toward their
+// feet; the ones that float (pickups) or lie flat (guides) are lit evenly.
+TEST(MeshesTest, OcclusionDarkensOnlyTheFeetOfStandingShapes) {
+    for (int s = 0; s < kMeshShapeCount; ++s) {
+        const auto shape = static_cast<MeshShape>(s);
+        const MeshData mesh = buildMesh(shape);
+        const bool stands = shape == MeshShape::Box || shape == MeshShape::Cylinder || shape == MeshShape::Sphere;
+        float lowest = 1.0f, atBottom = 1.0f, atTop = 0.0f;
+        for (const MeshVertex& v : mesh.vertices) {
+            ASSERT_GE(v.occlusion, 0.0f) << nameOf(shape);
+            ASSERT_LE(v.occlusion, 1.0f) << nameOf(shape);
+            lowest = std::min(lowest, v.occlusion);
+            if (v.position.y <= mesh.boundsMin.y + 1e-4f) atBottom = std::min(atBottom, v.occlusion);
+            if (v.position.y >= mesh.boundsMax.y - 1e-4f) atTop = std::max(atTop, v.occlusion);
+        }
+        if (stands) {
+            EXPECT_LT(atBottom, 0.8f) << nameOf(shape) << " is darker where it stands";
+            EXPECT_GT(atBottom, 0.4f) << nameOf(shape) << " but not black";
+            EXPECT_FLOAT_EQ(atTop, 1.0f) << nameOf(shape) << " is fully lit on top";
+        } else {
+            EXPECT_FLOAT_EQ(lowest, 1.0f) << nameOf(shape);
+        }
+    }
+}

@@ -86,13 +86,16 @@ TEST_F(RenderDataTest, SceneDataFillCamerasRenderersAndLighting) {
     data::loadSceneFromText(scene, R"({
         "layers": {"8": "Navi"},
         "lighting": {"direction": [0, -2, 0], "color": "#ffeedd", "ambient": [0.1, 0.2, 0.3],
+                     "groundAmbient": [0.3, 0.2, 0.1], "rim": [0.5, 0.5, 0.5], "occlusion": 0.75,
                      "fog": {"color": "#808080", "start": 20, "end": 90}},
         "objects": [
             {"name": "Main", "behaviours": [{"type": "Camera", "fieldOfView": 50, "cullingMask": ["Default", "Navi"]}]},
-            {"name": "Event", "behaviours": [{"type": "Camera", "cullingMask": -1}]},
+            {"name": "Event", "behaviours": [{"type": "Camera", "cullingMask": -1, "skySun": "#ffeeccaa",
+                "sunElevation": 20, "skyClouds": "#ffffff80", "skyHills": "#558866"}]},
             {"name": "Guide", "layer": "Navi", "behaviours": [{"type": "MeshRenderer", "mesh": "arrow", "castShadow": true,
                 "material": {"color": "#ff0000", "colors": {"_TintColor": [0, 1, 0.17, 0.14]}, "texture": "Stripes",
-                             "textureScale": [2, 1], "textureOffset": [0.25, 0], "transparent": true}}]}
+                             "textureScale": [2, 1], "textureOffset": [0.25, 0], "transparent": true,
+                             "specular": 0.5, "gloss": 64, "emission": 0.25}}]}
         ]})",
                             "render.json");
 
@@ -100,7 +103,12 @@ TEST_F(RenderDataTest, SceneDataFillCamerasRenderersAndLighting) {
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->cullingMask, (1u << 0) | (1u << 8));
     EXPECT_FLOAT_EQ(main->fieldOfView, 50.0f);
-    EXPECT_EQ(scene.find("Event").behaviour<Camera>()->cullingMask, 0xffffffffu);
+    const Camera* event = scene.find("Event").behaviour<Camera>();
+    EXPECT_EQ(event->cullingMask, 0xffffffffu);
+    EXPECT_FLOAT_EQ(event->sunElevation, 20.0f);
+    EXPECT_NEAR(event->skySun.a, 0xaa / 255.0f, 1e-4f);
+    EXPECT_NEAR(event->skyClouds.a, 0x80 / 255.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(event->skyHills.a, 1.0f);
 
     const MeshRenderer* guide = scene.find("Guide").behaviour<MeshRenderer>();
     ASSERT_NE(guide, nullptr);
@@ -111,11 +119,18 @@ TEST_F(RenderDataTest, SceneDataFillCamerasRenderersAndLighting) {
     EXPECT_EQ(guide->material.texture, TexturePattern::Stripes);
     EXPECT_EQ(guide->material.textureOffset, Vec2(0.25f, 0.0f));
     EXPECT_TRUE(guide->material.transparent);
+    EXPECT_FLOAT_EQ(guide->material.specular, 0.5f);
+    EXPECT_FLOAT_EQ(guide->material.gloss, 64.0f);
+    EXPECT_FLOAT_EQ(guide->material.emission, 0.25f);
 
     const RenderSettings* lighting = scene.findExtension<RenderSettings>();
     ASSERT_NE(lighting, nullptr);
     EXPECT_TRUE(math::nearlyEqual(lighting->lightDirection, {0, -1, 0}));
     EXPECT_EQ(lighting->ambient, (ColorRGBA{0.1f, 0.2f, 0.3f, 1.0f}));
+    EXPECT_TRUE(lighting->hemisphere);
+    EXPECT_EQ(lighting->groundAmbient, (ColorRGBA{0.3f, 0.2f, 0.1f, 1.0f}));
+    EXPECT_EQ(lighting->rim, (ColorRGBA{0.5f, 0.5f, 0.5f, 1.0f}));
+    EXPECT_FLOAT_EQ(lighting->occlusion, 0.75f);
     EXPECT_TRUE(lighting->fog);
     EXPECT_FLOAT_EQ(lighting->fogStart, 20.0f);
     EXPECT_FLOAT_EQ(lighting->fogEnd, 90.0f);
@@ -127,6 +142,7 @@ struct BadRender {
     const char* name;
     const char* scene;
     const char* path;
+    const char* expecting = "";  // a part of what the error says belongs there
 };
 
 class BadRenderDataTest : public ::testing::TestWithParam<BadRender> {
@@ -138,9 +154,9 @@ protected:
 
 TEST_P(BadRenderDataTest, GivesTheFieldsPath) {
     Scene scene;
-    EXPECT_TRUE(
-        testsupport::failsWithDataError([&] { data::loadSceneFromText(scene, GetParam().scene, "bad-render.json"); },
-                                        {.file = "bad-render.json", .path = GetParam().path}));
+    EXPECT_TRUE(testsupport::failsWithDataError(
+        [&] { data::loadSceneFromText(scene, GetParam().scene, "bad-render.json"); },
+        {.file = "bad-render.json", .path = GetParam().path, .expecting = {GetParam().expecting}}));
     EXPECT_EQ(scene.objectCount(), 0u);
 }
 
@@ -168,5 +184,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadRender{"FogEndsBeforeItStarts", R"({"lighting": {"fog": {"start": 50, "end": 10}}, "objects": []})",
                   "/lighting/fog/end"},
         BadRender{"NoLightDirection", R"({"lighting": {"direction": [0, 0, 0]}, "objects": []})",
-                  "/lighting/direction"}),
+                  "/lighting/direction"},
+        BadRender{
+            "HighlightAboveAMirrors",
+            R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"specular": 1.5}}]}]})",
+            "/objects/0/behaviours/0/material/specular", "highlight strength from 0"},
+        BadRender{"GlossOfNothing",
+                  R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"gloss": 0}}]}]})",
+                  "/objects/0/behaviours/0/material/gloss", "tightness from 1"},
+        BadRender{
+            "NegativeGlow",
+            R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"emission": -1}}]}]})",
+            "/objects/0/behaviours/0/material/emission", "glow from 0"},
+        BadRender{
+            "GlossAsText",
+            R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"gloss": "high"}}]}]})",
+            "/objects/0/behaviours/0/material/gloss"},
+        BadRender{
+            "UnknownPattern",
+            R"({"objects": [{"name": "A", "behaviours": [{"type": "MeshRenderer", "material": {"texture": "Marble"}}]}]})",
+            "/objects/0/behaviours/0/material/texture"},
+        BadRender{"OcclusionAboveAll", R"({"lighting": {"occlusion": 2}, "objects": []})", "/lighting/occlusion",
+                  "occlusion from 0"},
+        BadRender{"GroundAmbientNotAColour", R"({"lighting": {"groundAmbient": "dark"}, "objects": []})",
+                  "/lighting/groundAmbient"},
+        BadRender{"SunBelowTheHorizon",
+                  R"({"objects": [{"name": "A", "behaviours": [{"type": "Camera", "sunElevation": -5}]}]})",
+                  "/objects/0/behaviours/0/sunElevation"}),
     [](const ::testing::TestParamInfo<BadRender>& test) { return std::string(test.param.name); });
