@@ -7,6 +7,7 @@
 #include "engine/core/SettingsFile.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Text.h"
+#include "engine/scene/Scene.h"
 #include "game/GameController.h"
 
 #include <nlohmann/json.hpp>

@@ -39,6 +39,7 @@ const runs = [
   { name: 'hard', save: everyStageOpen, frames: 6000, args: autoplay('hard', ['--mistakes', '0.3']) },
   { name: 'infinite', save: everyStageOpen, frames: 5000, args: autoplay('infinite', ['--mistakes', '0.2']) },
   { name: 'infinite2 boost', save: everyStageOpen, frames: 5000, args: autoplay('infinite2', ['--mistakes', '0.2', '--boost']) },
+  { name: 'daily', save: everyStageOpen, frames: 5000, args: autoplay('daily', ['--mistakes', '0.2', '--date', '2026-12-24']) },
   { name: 'hard at 30 frames a second', save: everyStageOpen, frames: 3000, args: ['--dt', '0.0333333', ...autoplay('hard', ['--mistakes', '0.3'])] },
   { name: 'tutorial to its end', save: fresh, frames: 7400, args: autoplay('tutorial', []) },
   { name: 'easy boost to the goal', save: everyStageOpen, frames: 4700, args: autoplay('easy', ['--boost']) },
