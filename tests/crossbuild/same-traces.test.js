@@ -123,3 +123,42 @@ for (const run of runs) {
       }
     });
 }
+
+// A replay one build recorded plays back in the other to the same trace: a run
+// with lost lives to its result, recorded by each build in turn.
+function playReplay(program, file, dir) {
+  const trace = path.join(dir, 'replay-trace.jsonl');
+  const args = ['--headless', '--assets', assets, '--replay', file, '--trace', trace];
+  const [exe, argv] = program.endsWith('.js') ? [process.execPath, [program, ...args]] : [program, args];
+  return new Promise((resolve) => {
+    execFile(exe, argv, { maxBuffer: 64 << 20 }, (error, stdout, stderr) => resolve({
+      code: error ? error.code : 0, stderr,
+      lines: fs.existsSync(trace) ? fs.readFileSync(trace, 'utf8').split('\n') : [],
+    }));
+  });
+}
+
+for (const [recorder, name] of [[desktop, 'desktop'], [browser, 'browser']]) {
+  test(`a replay recorded by the ${name} build plays the same in both`,
+    { skip: missing.length ? `missing ${missing.join(', ')} (make test-crossbuild builds them)` : false }, async () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'swiperun-crossbuild-replay-'));
+      try {
+        const run = { save: everyStageOpen, frames: 9000, args: autoplay('infinite', ['--mistakes', '0.3']) };
+        const recorded = await play(recorder, run, dir);
+        assert.equal(recorded.code, 0, `recording failed: ${recorded.stderr}`);
+        const file = path.join(dir, 'save', 'replays', 'infinite-last.replay');
+        assert.ok(fs.existsSync(file), 'no replay was kept');
+        fs.mkdirSync(path.join(dir, 'desktop'));
+        fs.mkdirSync(path.join(dir, 'browser'));
+        const [d, b] = await Promise.all([playReplay(desktop, file, path.join(dir, 'desktop')),
+          playReplay(browser, file, path.join(dir, 'browser'))]);
+        assert.equal(d.code, 0, `desktop replay failed: ${d.stderr}`);
+        assert.equal(b.code, 0, `browser replay failed: ${b.stderr}`);
+        assert.ok(d.lines.some((l) => l.includes('"scene":"RESULT"')), 'the replay reaches the result');
+        const parting = describeParting(d, b);
+        assert.equal(parting, null, `replay by the ${name} build: ${parting}`);
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    });
+}
