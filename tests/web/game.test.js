@@ -13,15 +13,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const root = path.resolve(__dirname, '../..');
-const buildDir = process.env.SWIPERUN_WEB_BUILD || path.join(root, 'build-web');
-const chromiumPath = '/usr/bin/chromium';
-const { createServer } = require(path.join(root, 'web/serve.js'));
+const { root, buildDir, chromiumPath, createServer, browserSkip, chromiumFor } = require('./browser-support.js');
 
-const skip = !fs.existsSync(chromiumPath)
-  ? `${chromiumPath} is not installed`
-  : !fs.existsSync(path.join(buildDir, 'index.html')) ? `${buildDir}/index.html is missing (make web)` : false;
-const { chromium } = skip ? {} : require(path.join(root, 'web/node_modules/playwright-core'));
+const skip = browserSkip('index.html');
+const { chromium } = chromiumFor(skip);
 
 const screen = { width: 540, height: 960 };
 // The interface canvas (640 x 1136, centre origin, y up) fitted into the screen.

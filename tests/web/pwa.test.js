@@ -11,16 +11,11 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const root = path.resolve(__dirname, '../..');
-const buildDir = process.env.SWIPERUN_WEB_BUILD || path.join(root, 'build-web');
-const chromiumPath = '/usr/bin/chromium';
-const { createServer } = require(path.join(root, 'web/serve.js'));
+const { root, buildDir, chromiumPath, createServer, browserSkip, chromiumFor } = require('./browser-support.js');
 const { stamp, kept } = require(path.join(root, 'web/stamp-build.js'));
 
-const skip = !fs.existsSync(chromiumPath)
-  ? `${chromiumPath} is not installed`
-  : !fs.existsSync(path.join(buildDir, 'sw.js')) ? `${buildDir}/sw.js is missing (make web)` : false;
-const { chromium } = skip ? {} : require(path.join(root, 'web/node_modules/playwright-core'));
+const skip = browserSkip('sw.js');
+const { chromium } = chromiumFor(skip);
 
 const gameFiles = ['/', '/index.js', '/index.wasm', '/index.data'];
 const screen = { width: 540, height: 960 };
