@@ -65,6 +65,8 @@ async function main() {
     await cdp.send('Network.emulateNetworkConditions', { ...fourG, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 
     await reportRate('540 x 960', page);
+    // One game at a time: two pages would share the browser's GL process.
+    await context.close();
 
     // A phone: 390 x 844 CSS pixels at pixel ratio 3, the page's canvas
     // 1170 x 2532 device pixels; the 3D view's resolution adapts to it.
