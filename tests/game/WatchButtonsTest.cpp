@@ -8,6 +8,7 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Gestures.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameController.h"
 #include "game/ReplayShelf.h"
@@ -85,4 +86,17 @@ TEST_F(WatchButtonsTest, TheResultWindowOffersTheRunJustKept) {
     // Back at the title the result window's button goes with the window.
     gc->showWatchButtons();
     EXPECT_FALSE(scene.findIncludingInactive("ResultWatch").activeSelf());
+}
+
+// A player with only a keyboard reaches the button as any other control.
+TEST_F(WatchButtonsTest, TheKeyboardFocusReachesTheButtonAndReturnPlaysTheRun) {
+    auto& focus = scene.extension<engine::KeyboardFocus>();
+    bool reached = false;
+    for (int step = 0; step < 20 && !reached; ++step) {
+        ASSERT_TRUE(focus.move(engine::FocusStep::Next));
+        reached = focus.focused().name() == "Watch";
+    }
+    ASSERT_TRUE(reached) << "Tab never came to a watch button";
+    ASSERT_TRUE(focus.press());
+    EXPECT_EQ(engine::device::takeReplayRequest(), ReplayShelf(dir).bestFile("easy").string());
 }
