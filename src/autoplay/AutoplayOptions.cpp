@@ -2,7 +2,6 @@
 
 #include "engine/app/Options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -82,10 +81,7 @@ std::vector<std::string> AutoplayOptions::take(const std::vector<std::string>& a
             headless = headless || a == "--headless";
             frames = frames || a == "--frames";
             // A flag's value is never one of ours, even when it looks like one.
-            static constexpr std::string_view kValued[] = {"--frames", "--dt",     "--seed", "--save-dir",
-                                                           "--scene",  "--script", "--trace"};
-            if (std::find(std::begin(kValued), std::end(kValued), a) != std::end(kValued) && i + 1 < args.size())
-                rest.push_back(args[++i]);
+            if (engine::app::takesValue(a) && i + 1 < args.size()) rest.push_back(args[++i]);
         }
     }
     if (!out.enabled && (modeGiven || mistakesGiven || out.boost))

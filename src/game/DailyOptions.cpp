@@ -2,10 +2,6 @@
 
 #include "engine/app/Options.h"
 
-#include <algorithm>
-#include <iterator>
-#include <string_view>
-
 const char* DailyOptions::usage() {
     return "\n"
            "daily course:\n"
@@ -27,10 +23,7 @@ std::vector<std::string> DailyOptions::take(const std::vector<std::string>& args
         }
         rest.push_back(a);
         // A flag's value is never ours, even when it reads "--date".
-        static constexpr std::string_view kValued[] = {"--frames", "--dt",     "--seed",  "--save-dir",   "--assets",
-                                                       "--scene",  "--script", "--trace", "--screenshot", "--quality"};
-        if (std::find(std::begin(kValued), std::end(kValued), a) != std::end(kValued) && i + 1 < args.size())
-            rest.push_back(args[++i]);
+        if (engine::app::takesValue(a) && i + 1 < args.size()) rest.push_back(args[++i]);
     }
     return rest;
 }

@@ -55,16 +55,20 @@ function play(program, run, dir) {
   const trace = path.join(dir, 'trace.jsonl');
   const args = ['--headless', '--seed', String(run.seed ?? 20240611), '--assets', assets, '--save-dir', save,
     '--trace', trace, ...(run.frames ? ['--frames', String(run.frames)] : []), ...run.args];
+  const settings = path.join(save, 'settings.json');
+  return runProgram(program, args, trace).then((result) => (
+    { ...result, save: fs.existsSync(settings) ? fs.readFileSync(settings, 'utf8') : null }));
+}
+
+// Either build with its arguments (node runs the browser one); its exit code,
+// standard error and the trace's lines.
+function runProgram(program, args, trace) {
   const [file, argv] = program.endsWith('.js') ? [process.execPath, [program, ...args]] : [program, args];
   return new Promise((resolve) => {
-    execFile(file, argv, { maxBuffer: 64 << 20 }, (error, stdout, stderr) => {
-      const settings = path.join(save, 'settings.json');
-      resolve({
-        code: error ? error.code : 0, stderr,
-        lines: fs.existsSync(trace) ? fs.readFileSync(trace, 'utf8').split('\n') : [],
-        save: fs.existsSync(settings) ? fs.readFileSync(settings, 'utf8') : null,
-      });
-    });
+    execFile(file, argv, { maxBuffer: 64 << 20 }, (error, stdout, stderr) => resolve({
+      code: error ? error.code : 0, stderr,
+      lines: fs.existsSync(trace) ? fs.readFileSync(trace, 'utf8').split('\n') : [],
+    }));
   });
 }
 
@@ -128,14 +132,7 @@ for (const run of runs) {
 // with lost lives to its result, recorded by each build in turn.
 function playReplay(program, file, dir) {
   const trace = path.join(dir, 'replay-trace.jsonl');
-  const args = ['--headless', '--assets', assets, '--replay', file, '--trace', trace];
-  const [exe, argv] = program.endsWith('.js') ? [process.execPath, [program, ...args]] : [program, args];
-  return new Promise((resolve) => {
-    execFile(exe, argv, { maxBuffer: 64 << 20 }, (error, stdout, stderr) => resolve({
-      code: error ? error.code : 0, stderr,
-      lines: fs.existsSync(trace) ? fs.readFileSync(trace, 'utf8').split('\n') : [],
-    }));
-  });
+  return runProgram(program, ['--headless', '--assets', assets, '--replay', file, '--trace', trace], trace);
 }
 
 for (const [recorder, name] of [[desktop, 'desktop'], [browser, 'browser']]) {

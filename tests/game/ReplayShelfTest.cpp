@@ -1,10 +1,10 @@
+#include "engine/core/FileText.h"
 #include "engine/core/SaveFolderFixture.h"
 #include "game/ReplayShelf.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -17,12 +17,7 @@ std::string replayText(int score, const std::string& version = kVersion, std::si
            std::string(padding, '#') + "\n0 quit\n";
 }
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readText(const fs::path& file) { return engine::readFileText(file, engine::kMaxDataFileBytes).text; }
 
 class ReplayShelfTest : public SaveFolderFixture {
 protected:

@@ -1,6 +1,7 @@
 // Runs recorded by the game play back to the same trace with --replay: the
 // replay is what the run consumed, whoever gave the input (the pilot, a
 // script's keys, taps and tilt), and a replay of another version is refused.
+#include "engine/core/FileText.h"
 #include "scenarios/HeadlessRun.h"
 #include "scenarios/ScriptedPlay.h"
 
@@ -8,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -26,12 +26,7 @@ nlohmann::json withoutPilotNotes(nlohmann::json frame) {
     return frame;
 }
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readText(const fs::path& file) { return engine::readFileText(file, engine::kMaxDataFileBytes).text; }
 
 std::string saveDirWithUnlock(int unlock) {
     const std::string dir = freshSaveDir();

@@ -1,7 +1,9 @@
 #include "engine/app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace engine::app {
 
@@ -66,6 +68,13 @@ std::string usageText(const ProductIdentity& product) {
            "\n"
            "exit codes: 0 done, 2 bad arguments, script or data, or a trace that cannot be written,\n"
            "1 anything unexpected\n";
+}
+
+bool takesValue(std::string_view flag) {
+    static constexpr std::string_view kValued[] = {"--frames", "--dt",         "--seed",   "--save-dir",
+                                                   "--assets", "--scene",      "--script", "--replay",
+                                                   "--trace",  "--screenshot", "--quality"};
+    return std::find(std::begin(kValued), std::end(kValued), flag) != std::end(kValued);
 }
 
 Options parseOptions(const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::app {
@@ -46,6 +47,9 @@ struct Options {
 
 // Throws UsageError naming the bad argument.
 Options parseOptions(const std::vector<std::string>& args);
+// Whether the engine's flag takes the next argument as its value, so that a
+// program taking its own flags out first leaves that value alone.
+bool takesValue(std::string_view flag);
 // The help text, naming the product's command, folders and screen.
 std::string usageText(const ProductIdentity& product);
 

@@ -173,3 +173,20 @@ TEST(Options, QualityIsAutoUnlessALevelIsGiven) {
                           Case{"high", engine::render::Quality::High}, Case{"auto", engine::render::Quality::Auto}})
         EXPECT_EQ(parseOptions({"--quality", "high", "--quality", c.text}).quality, c.quality) << c.text;
 }
+
+// The game's own flags are taken out first, around the engine's: what it says
+// takes a value must be what the parser reads a value for.
+TEST(Options, TakesValueAnswersForEveryFlagAsTheParserReadsIt) {
+    const char* flags[] = {"--headless", "--help",   "--version",  "--log",        "--frames",
+                           "--dt",       "--seed",   "--save-dir", "--assets",     "--scene",
+                           "--script",   "--replay", "--trace",    "--screenshot", "--quality"};
+    for (const char* flag : flags) {
+        bool wantsValue = false;
+        try {
+            (void)parseOptions({flag});
+        } catch (const UsageError& e) {
+            wantsValue = std::string(e.what()).find("expected a value after it") != std::string::npos;
+        }
+        EXPECT_EQ(takesValue(flag), wantsValue) << flag;
+    }
+}
