@@ -33,7 +33,7 @@ protected:
         engine::SettingsStore::instance().open(dir);
         engine::device::setWatchesReplays(true);  // as the desktop window does
         registerAllTypes();
-        engine::data::loadScene(scene, std::string(SWIPERUN_SOURCE_DIR) + "/assets/scenes/main.json");
+        engine::data::loadScene(scene, SWIPERUN_SOURCE_DIR "/assets/scenes/main.json");
         // Up to the title with its stage windows.
         for (int i = 0; i < 30; ++i) engine::app::runFrame(scene, 1.0f / 60.0f);
         gc = GameController::GetInstance();

@@ -21,7 +21,7 @@ std::vector<std::string> warnings(const HeadlessRun& run) {
 }
 
 float flightSeconds() {
-    std::ifstream in(std::string(SWIPERUN_SOURCE_DIR) + "/assets/scenes/main.json");
+    std::ifstream in(SWIPERUN_SOURCE_DIR "/assets/scenes/main.json");
     const nlohmann::json scene = nlohmann::json::parse(in);
     for (const auto& object : scene["objects"])
         if (object.value("name", "") == "StartCameraPath")

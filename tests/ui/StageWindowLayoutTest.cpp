@@ -40,7 +40,7 @@ class StageWindowLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerAllTypes();
-        engine::data::loadScene(scene, std::string(SWIPERUN_SOURCE_DIR) + "/assets/scenes/main.json");
+        engine::data::loadScene(scene, SWIPERUN_SOURCE_DIR "/assets/scenes/main.json");
         panel = scene.findIncludingInactive("StageSelect").behaviour<StageSelectController>();
         ASSERT_NE(panel, nullptr);
         ASSERT_EQ(panel->stages.size(), 5u);
@@ -105,7 +105,7 @@ TEST_F(StageWindowLayoutTest, EachLockedWindowTellsWhatOpensItWhileLocked) {
     for (int unlock = 0; unlock <= 4; ++unlock) {
         SCOPED_TRACE("unlock " + std::to_string(unlock));
         engine::Scene fresh;
-        engine::data::loadScene(fresh, std::string(SWIPERUN_SOURCE_DIR) + "/assets/scenes/main.json");
+        engine::data::loadScene(fresh, SWIPERUN_SOURCE_DIR "/assets/scenes/main.json");
         auto* stages = fresh.findIncludingInactive("StageSelect").behaviour<StageSelectController>();
         stages->updateLock(unlock);
         for (std::size_t i = 0; i < stages->stages.size(); ++i) {
