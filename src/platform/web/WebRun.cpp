@@ -245,10 +245,8 @@ void runPageFrame(void* data) {
         const bool pressed = game.input.takePress();
         if (session.replaying()) {
             game.input.clear();
-            if (pressed) {
-                switchSession(game, {});
-                return;
-            }
+            if (pressed && !switchSession(game, {})) stop(&game, "replay");
+            if (pressed) return;
         }
         // A replay keeps the frame times it was recorded with.
         session.step(session.scriptedSeconds(session.realFrameSeconds(emscripten_get_now() / 1000.0)));
@@ -271,7 +269,8 @@ void runPageFrame(void* data) {
         const bool replayEnds = session.replaying() && session.scriptQuits();
         session.advance();
         const std::string watch = device::takeReplayRequest();
-        // A replay named in the address ends the page's frames when it ends.
+        // A replay named in the address ends the page's frames when it ends
+        // or is left.
         if ((!watch.empty() || replayEnds) && !switchSession(game, watch)) stop(&game, "replay");
     } catch (const std::exception& e) {
         showFailure(game.setup.product.name, std::string("the game stopped: ") + e.what());
@@ -315,7 +314,7 @@ int runInPage(const RunSetup& setup) {
     game->sound.emplace();
     startSoundOnTap();
     game->quality = render::QualityGovernor(setup.options.quality);
-    startSession(*game, device::inputKinds());
+    startSession(*game, {.touch = false, .keys = false});
     game->input.attach();
     if (setup.options.trace != "-" && !setup.options.trace.empty())
         log::warn("the page writes its trace only to the console (--trace -)");
