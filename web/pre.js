@@ -1,6 +1,7 @@
-// Runs inside the game's module before main. The records folder /save lives
-// in the page's memory; it is read back from the browser's IndexedDB before
-// main opens it and copied there after each save. Where the browser keeps
+// Runs inside the game's module before main. The records folder /save (the
+// save, the replays and the ghost beside it) lives in the page's memory; it
+// is read back from the browser's IndexedDB before main opens it and copied
+// there after each file the game writes into it. Where the browser keeps
 // nothing (no IndexedDB, site data blocked, a refusal, a full disk) the game
 // still starts, keeps the records in memory for the session, and the player
 // is told once on screen why they will not last.
@@ -163,9 +164,27 @@
     transaction.onabort = function () { done(transaction.error || new DOMException('writing stopped', 'UnknownError')); };
   }
 
+  // The game writes each file of the folder whole beside the old one and
+  // renames it over, so a rename into the folder is a file to keep. Copied
+  // once the frame that wrote is over: its other files come along.
+  function watchRenames() {
+    var rename = FS.rename;
+    var due = false;
+    FS.rename = function (from, to) {
+      rename.call(FS, from, to);
+      if (due || String(to).indexOf(kFolder + '/') !== 0) return;
+      due = true;
+      setTimeout(function () {
+        due = false;
+        Module['swiperunPersist']();
+      }, 0);
+    };
+  }
+
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     FS.mkdir(kFolder);
+    watchRenames();
     // main opens the records only once the stored copy has been read back,
     // or it is known that nothing can be.
     addRunDependency('swiperun-records');
@@ -200,8 +219,8 @@
     }));
   });
 
-  // Called by the game after a save wrote; one copy runs at a time, and a save
-  // made meanwhile is copied right after it.
+  // Called after a file was written into the folder; one copy runs at a
+  // time, and a file written meanwhile is copied right after it.
   Module['swiperunSaves'] = 0;
   Module['swiperunPersist'] = (function () {
     var busy = false;

@@ -5,7 +5,7 @@
 // the mouse in desktop windows of other shapes, browsers that keep no
 // records, a phone held sideways or with a notch, the words for the inputs
 // at hand, the pause's hint and switch, the Android back key, the buzz on a
-// hit and the first sound.
+// hit and the first sound, and a run watched again from its kept replay.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -482,6 +482,163 @@ test('a hit buzzes the phone, and the page is quiet until the first tap starts t
   assert.ok(hit.state.game.life >= 0);
   await page.waitForFunction(() => window.buzzes.length > 0, null, { timeout: 5000 });
   assert.ok((await page.evaluate(() => window.buzzes))[0] > 0, 'a short buzz');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+// Where the title, the result window and the badge have them (assets/scenes/main.json).
+const endlessWindow = [0, -185];
+const resultWatch = [190, 290];
+const badge = [85, 400];  // the badge's red, beside its word
+const lastReplay = '/save/replays/infinite-last.replay';
+const bestReplay = '/save/replays/infinite-best.replay';
+
+// The page's trace since it loaded, cut into its sessions (each starts at frame 0 again).
+function traceOf(page) {
+  const sessions = [];
+  let cursor = 0;
+  async function read() {
+    const lines = await page.evaluate((i) => swiperunTrace.slice(i), cursor);
+    cursor += lines.length;
+    for (const line of lines) {
+      const f = JSON.parse(line);
+      if (!sessions.length || f.frame === 0) sessions.push([]);
+      sessions[sessions.length - 1].push({ frame: f.frame, game: f.state.game, focus: f.state.ui.focus });
+    }
+    return sessions;
+  }
+  return {
+    sessions,
+    // The first frame of the latest session that matches.
+    async until(what, matches, timeoutMs = 20000) {
+      const started = Date.now();
+      while (Date.now() - started < timeoutMs) {
+        await read();
+        const session = sessions[sessions.length - 1];
+        const found = session && session.find((f) => matches(f, sessions.length - 1));
+        if (found) return found;
+        await page.waitForTimeout(50);
+      }
+      const session = sessions[sessions.length - 1] || [];
+      assert.fail(`no frame where ${what} within ${timeoutMs} ms; session ${sessions.length - 1} at ${JSON.stringify(session[session.length - 1])}`);
+    },
+    // The latest frame once `count` more have come.
+    async later(count) {
+      await read();
+      const seen = sessions.length;
+      const frames = sessions[seen - 1].length;
+      return this.until(`${count} frames more`, (f) => sessions.length > seen || sessions[seen - 1].length >= frames + count)
+        .then(() => sessions[sessions.length - 1][sessions[sessions.length - 1].length - 1]);
+    },
+  };
+}
+
+// The colour the canvas shows around a point, read from a screenshot.
+async function colourAt(page, at) {
+  const p = await onPage(page, ...at);
+  const png = await page.screenshot({ clip: { x: p.x - 3, y: p.y - 3, width: 6, height: 6 } });
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const d = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const sum = [0, 0, 0];
+    for (let i = 0; i < d.length; i += 4) for (let c = 0; c < 3; ++c) sum[c] += d[i + c];
+    return sum.map((s) => Math.round(s / (d.length / 4)));
+  }, png.toString('base64'));
+}
+
+function isBadgeRed([r, g, b]) {
+  return r > 150 && g < 100 && b < 110;
+}
+
+test('a run is watched in the same canvas and left for a fresh title, and its replay outlasts a reload', { skip }, async () => {
+  const { context, page, problems } = await openPage({ ...tallPhone, userAgent: androidAgent });
+  page.on('console', (m) => {
+    if (/warning: replay/.test(m.text())) problems.push(m.text());
+  });
+  await page.goto('about:blank');
+  await load(page);
+
+  // A save that opens the endless modes, with endless records that the run
+  // below does not beat: what it leaves to keep is its replays alone. Written
+  // as the game writes its files (whole, then renamed over), which is what
+  // the page stores.
+  let trace = traceOf(page);
+  await trace.until('the title shows', (f) => f.game.scene === 'TITLE');
+  await page.evaluate(() => {
+    Module.FS.writeFile('/save/settings.json.new', '{"DataVersion": 1, "Unlock": 4, "Infinite1": 900, "Infinite2": 800, "Infinite3": 700}');
+    Module.FS.rename('/save/settings.json.new', '/save/settings.json');
+  });
+  await page.waitForFunction(() => Module.swiperunSaves > 0, null, { timeout: 10000 });
+  await load(page);
+  trace = traceOf(page);
+  const records = [900, 800, 700];
+  await trace.until('the title shows the endless modes open', (f) => f.game.scene === 'TITLE' && f.game.unlock === 4);
+  assert.ok(!isBadgeRed(await colourAt(page, badge)), 'no badge on the title');
+
+  // An endless run that takes no turn ends at its second wall, in about 20 s.
+  const savesAtStart = await page.evaluate(() => Module.swiperunSaves);
+  await tap(page, await onPage(page, ...endlessWindow));
+  const started = await trace.until('the endless run starts', (f) => f.game.mode === 'INFINITE');
+  const result = await trace.until('its result is in', (f) => f.game.scene === 'RESULT' && f.game.task === 3, 60000);
+  assert.deepEqual(result.game.records[3], records, 'a score below the records');
+  await page.waitForFunction((n) => Module.swiperunSaves > n, savesAtStart, { timeout: 10000 });
+  const kept = await page.evaluate(() => Module.FS.readdir('/save/replays').filter((n) => n.endsWith('.replay')).sort());
+  assert.deepEqual(kept, ['infinite-best.replay', 'infinite-last.replay']);
+  const savesBefore = await page.evaluate(() => Module.swiperunSaves);
+
+  await tap(page, await onPage(page, ...resultWatch));
+  await page.waitForFunction((file) => Module.swiperunReplay === file, lastReplay, { timeout: 10000 });
+  // The same world, frame for frame: the title, the tap and the run's start.
+  const compared = started.frame + 120;
+  await trace.until(`the replay reaches frame ${compared}`, (f, session) => session === 1 && f.frame === compared, 30000);
+  const [run, replay] = trace.sessions;
+  for (let frame = 0; frame <= compared; ++frame)
+    assert.deepEqual(replay[frame].game, run[frame].game, `frame ${frame} of the replay is the run's`);
+  assert.ok(isBadgeRed(await colourAt(page, badge)), 'the replay badge shows');
+
+  await tap(page, await onPage(page, 0, 0));
+  await page.waitForFunction(() => Module.swiperunReplay === '', null, { timeout: 10000 });
+  const title = await trace.until('a fresh title', (f, session) => session === 2 && f.game.scene === 'TITLE' && f.frame > 30);
+  assert.equal(title.game.mode, 'NONE', 'no run of the replay goes on');
+  assert.deepEqual(title.game.records[3], records);
+  assert.ok(!isBadgeRed(await colourAt(page, badge)), 'the badge is gone');
+  assert.equal(await page.evaluate(() => Module.swiperunSaves), savesBefore, 'watching wrote nothing to the storage');
+
+  // After a reload the replay comes back from the browser's storage, and
+  // the stage window offers it: focused by Tab, watched with Enter.
+  await load(page);
+  trace = traceOf(page);
+  await trace.until('the title shows again', (f) => f.game.scene === 'TITLE');
+  let focused = null;
+  for (let tabs = 0; tabs < 12 && focused !== 'Watch'; ++tabs) {
+    await page.keyboard.press('Tab');
+    focused = (await trace.later(3)).focus;
+  }
+  assert.equal(focused, 'Watch', 'Tab reaches the stage window\'s watch button');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((file) => Module.swiperunReplay === file, bestReplay, { timeout: 10000 });
+  await trace.until('the replay plays', (f, session) => session === 1 && f.frame > 30);
+
+  // The key pressed armed the back key; going back leaves the replay, and
+  // does not open the quit window of the fresh title.
+  await page.waitForFunction(() => history.state && history.state.swiperun === 'back');
+  await page.goBack({ timeout: 5000 }).catch(() => {});
+  await page.waitForFunction(() => Module.swiperunReplay === '', null, { timeout: 10000 });
+  const back = await trace.until('a fresh title after the back key', (f, session) => session === 2 && f.frame > 30);
+  assert.equal(back.game.scene, 'TITLE');
+  assert.equal(back.game.exitWindow, false);
+  assert.ok(page.url().startsWith(baseUrl), 'the page stays');
+
+  // A replay named in the address plays from the start; leaving it ends
+  // the page's frames, as it ends the desktop program.
+  await page.goto(`${baseUrl}?trace=-&replay=${bestReplay}`);
+  await page.waitForFunction((file) => window.Module && Module.firstFrameAt && Module.swiperunReplay === file, bestReplay, { timeout: 30000 });
+  await tap(page, await onPage(page, 0, 0));
+  await page.waitForFunction(() => Module.stoppedBecause === 'replay', null, { timeout: 10000 });
   assert.deepEqual(problems, []);
   await context.close();
 });

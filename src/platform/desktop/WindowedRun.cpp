@@ -1,8 +1,8 @@
 #include "platform/desktop/WindowedRun.h"
 
 #include "engine/app/SaveNotice.h"
+#include "engine/app/SessionSwitch.h"
 #include "engine/app/SoundOutput.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Time.h"
@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <optional>
+#include <memory>
 
 namespace platform {
 
@@ -208,18 +208,14 @@ SessionEnd playSession(RunSession& session, const WindowParts& parts) {
         if (!end.watch.empty()) break;
         if (session.replaying() && session.scriptQuits()) break;
     }
-    // Nothing of this session's touches, tilt or music carries into the next.
-    audio::stopMusic();
-    GestureService::instance().reset();
-    device::resetDevice();
+    endSession();
     return end;
 }
 
 }  // namespace
 
 int runWindowed(const RunSetup& setup) {
-    std::optional<RunSession> session;
-    session.emplace(setup);
+    auto session = std::make_unique<RunSession>(setup);
     const Options& options = setup.options;
     const ProductIdentity& product = setup.product;
     // A window plays to a person: its input is the person's and its frames are not traced.
@@ -262,27 +258,10 @@ int runWindowed(const RunSetup& setup) {
     for (;;) {
         const SessionEnd end = playSession(*session, parts);
         failures += end.failures;
-        // A replay named on the command line ends the program when it ends.
-        const bool backToPlay = end.watch.empty() && session->replaying() && options.replay.empty();
-        if (end.windowClosed || (end.watch.empty() && !backToPlay)) break;
-        // Watching a replay, then coming back to a fresh run of the player's own.
-        log::info(end.watch.empty() ? std::string("replay: left, back to a fresh run")
-                                    : "replay: watching " + end.watch);
-        RunSetup next = setup;
-        next.options.replay = end.watch;
-        // The pictures and the frame count asked for on the command line were the first session's.
-        next.options.screenshots.clear();
-        next.options.frames.reset();
-        if (!end.watch.empty()) next.options.seed.reset();
-        session.reset();
-        session.emplace(next);
-        try {
-            session->loadReplay();
-        } catch (const ScriptError& e) {
-            log::warn(e.what());
-            session.reset();
-            session.emplace(setup);
-        }
+        if (end.windowClosed) break;
+        std::unique_ptr<RunSession> next = nextSession(setup, *session, end.watch);
+        if (!next) break;
+        session = std::move(next);
     }
     return failures == 0 ? 0 : 2;
 }

@@ -172,6 +172,7 @@ void WebInput::touchStart(long identifier, Vec2 position) {
     const int pointer = nextPointer_++;
     touches_[identifier] = pointer;
     touchEvents_.push_back({TouchEvent::Start, pointer, toScreen(position)});
+    pressed_ = true;
 }
 
 void WebInput::touchMove(long identifier, Vec2 position) {
@@ -203,13 +204,23 @@ void WebInput::touchCancel() {
     cancelTouches_ = true;
 }
 
-void WebInput::mouseDown(Vec2 position) { window_.mouseDown(toScreen(position)); }
+void WebInput::mouseDown(Vec2 position) {
+    window_.mouseDown(toScreen(position));
+    pressed_ = true;
+}
 void WebInput::mouseMove(Vec2 position) { window_.mouseMove(toScreen(position)); }
 void WebInput::mouseUp(Vec2 position) { window_.mouseUp(toScreen(position)); }
 
 bool WebInput::key(std::string_view code, bool down, bool repeat) {
     // A keyboard joined a touch screen: the hints name its keys from now on.
     if (down && !device::inputKinds().keys) device::setInputKinds({device::inputKinds().touch, true});
+    // The browser's own keys (reloading, its tools) leave a replay alone.
+    const bool used = useKey(code, down, repeat);
+    if (used && down && !repeat) pressed_ = true;
+    return used;
+}
+
+bool WebInput::useKey(std::string_view code, bool down, bool repeat) {
     if (code == "KeyQ") {
         leanLeft_ = down;
         return true;
@@ -236,6 +247,22 @@ bool WebInput::key(std::string_view code, bool down, bool repeat) {
     if (code == "Space") return press(Key::Space);
     if (code == "Escape") return press(Key::Escape);
     return false;
+}
+
+void WebInput::clear() {
+    window_ = WindowEvents{};
+    keys_ = KeyboardInput{};
+    tilt_ = TiltKeys{};
+    leanLeft_ = leanRight_ = false;
+    touches_.clear();
+    touchEvents_.clear();
+    cancelTouches_ = false;
+    fingersFed_ = 0;
+    pressedControl_ = {};
+    tapSpoilt_ = false;
+    clicks_.clear();
+    backPending_ = false;
+    pressed_ = false;
 }
 
 void WebInput::motion(Vec3 includingGravity, int screenAngle) {

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine::input {
@@ -66,7 +67,20 @@ public:
     void focusLost();
     // The browser went back in its history past the entry the page pushed:
     // the system back key of an Android phone. Held down for one frame.
-    void backPressed() { backPending_ = true; }
+    void backPressed() {
+        backPending_ = true;
+        pressed_ = true;
+    }
+
+    // A finger down, a mouse press, a key of the game's or the back key
+    // since the last call: what leaves a replay being watched, which takes no other input.
+    bool takePress() { return std::exchange(pressed_, false); }
+    // Drops what waits to reach the scene and what the scene was told so far
+    // (fingers, keys held, clicks on its controls), keeping the page's
+    // callbacks and the canvas: between two sessions, so that a finger
+    // lifted after the switch counts for nothing in the next, and in each
+    // frame of a replay, which takes none of it.
+    void clear();
 
     bool hasMotion() const { return hasMotion_; }
     int touchesDown() const { return static_cast<int>(touches_.size()); }
@@ -92,6 +106,7 @@ private:
     };
 
     Vec2 toScreen(Vec2 client) const { return canvas_.toScreen(client); }
+    bool useKey(std::string_view code, bool down, bool repeat);
 
     CanvasRect canvas_;
     WindowEvents window_;
@@ -111,6 +126,7 @@ private:
     std::vector<SceneObject> clicks_;
 
     bool backPending_ = false;
+    bool pressed_ = false;
 
     bool hasMotion_ = false;
     Vec3 motion_{0.0f};

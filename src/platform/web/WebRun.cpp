@@ -5,6 +5,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include "engine/app/RunSession.h"
+#include "engine/app/SessionSwitch.h"
 #include "engine/app/SoundOutput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -36,12 +37,6 @@ CanvasPixels canvasPixels(double cssWidth, double cssHeight, double pixelRatio) 
     return {side(cssWidth), side(cssHeight)};
 }
 
-bool SaveMirror::changed(const SettingsStore& store) {
-    if (store.dirty() || store.values() == copied_) return false;
-    copied_ = store.values();
-    return true;
-}
-
 }  // namespace engine::app
 
 #ifdef __EMSCRIPTEN__
@@ -62,14 +57,17 @@ long framesShown = 0;
 // Made in the order declared and released in reverse: the renderer's GL
 // objects while the context still exists, the window before the library.
 struct WebGame {
+    explicit WebGame(const RunSetup& first) : setup(first) {}
+
+    RunSetup setup;  // the page's own, which a fresh run after a replay starts from
     GlfwLibrary library;
     GlfwWindow window;
     std::optional<SoundOutput> sound;
     std::unique_ptr<RunSession> session;
+    // Made per session, like the desktop's: it keeps what it found in a scene.
     std::unique_ptr<render::Renderer> renderer;
     render::QualityGovernor quality{render::Quality::Auto};
     input::WebInput input;
-    std::unique_ptr<SaveMirror> saves;
     CanvasPixels pixels{0, 0};
 };
 
@@ -157,48 +155,10 @@ void stop(WebGame* game, const std::string& why) {
         why.c_str());
 }
 
-void runPageFrame(void* data) {
-    WebGame& game = *static_cast<WebGame*>(data);
-    RunSession& session = *game.session;
-    try {
-        if (session.framesDone() || device::quitRequested()) {
-            stop(&game, device::quitRequested() ? "quit" : "frames");
-            return;
-        }
-        fitCanvas(game);
-        session.step(session.realFrameSeconds(emscripten_get_now() / 1000.0));
-        if (const int buzz = device::takeVibration(); buzz > 0)
-            EM_ASM(
-                {
-                    if (navigator.vibrate) navigator.vibrate($0);
-                },
-                buzz);
-        if (session.frame() > 0 && game.quality.addFrame(session.lastRealSeconds()))
-            game.renderer->setQuality(game.quality.level());
-        // Only a commit that wrote is copied to the browser's storage.
-        if (game.saves->changed(SettingsStore::instance()))
-            EM_ASM({
-                if (Module['swiperunPersist']) Module['swiperunPersist']();
-            });
-
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        game.renderer->drawFrame(session.scene(), game.pixels.width, game.pixels.height);
-        if (session.frame() == 0)
-            EM_ASM({
-                if (Module['swiperunFirstFrame']) Module['swiperunFirstFrame']();
-            });
-        session.advance();
-        framesShown = session.frame();
-    } catch (const std::exception& e) {
-        showFailure(session.product().name, std::string("the game stopped: ") + e.what());
-        stop(&game, "failure");
-    }
-}
-
 // What the page knows of the device in hand: an Android phone, a touch
 // screen, keys (a fine pointer goes with a keyboard: a desktop, a laptop),
-// a buzzer.
-void learnDevice() {
+// a buzzer; `seen` adds the inputs used in the page so far.
+void learnDevice(device::InputKinds seen) {
     const int facts = EM_ASM_INT({
         const android = String(navigator.userAgent).indexOf('Android') >= 0;
         const touch = (navigator.maxTouchPoints || 0) > 0 || 'ontouchstart' in window;
@@ -209,7 +169,8 @@ void learnDevice() {
     });
     device::setAndroid((facts & 1) != 0);
     device::setCanVibrate((facts & 8) != 0);
-    device::setInputKinds({(facts & 2) != 0, (facts & 4) != 0});
+    // A keyboard that joined a phone in an earlier session is still there.
+    device::setInputKinds({(facts & 2) != 0 || seen.touch, (facts & 4) != 0 || seen.keys});
 }
 
 // The browser lets sound start only within the player's own tap or key.
@@ -233,6 +194,90 @@ void startSoundOnTap() {
     });
 }
 
+// Starts the session in game.session: the page's save folder, a renderer
+// of its own, the devices. The page is told which replay it plays (none:
+// the player's run).
+void startSession(WebGame& game, device::InputKinds seen) {
+    RunSession& session = *game.session;
+    if (session.options().trace == "-") session.traceTo(std::cout);
+    device::setWatchesReplays(true);
+    session.start(kWebSaveDirectory);
+    game.renderer = std::make_unique<render::Renderer>(render::GlApi::Es);
+    game.renderer->setQuality(game.quality.level());
+    learnDevice(seen);
+    WebGame* page = &game;
+    session.setDevices({[page] { page->input.feed(page->session->scene(), time::realNow(), time::unscaledDelta()); },
+                        [page] { page->input.deliver(page->session->scene()); }});
+    EM_ASM(
+        {
+            if (Module['swiperunSession']) Module['swiperunSession'](UTF8ToString($0));
+        },
+        session.options().replay.c_str());
+}
+
+// The next session in the same canvas, as the desktop's window plays it:
+// the replay `watch`, or a fresh run after a replay. False when none
+// follows.
+bool switchSession(WebGame& game, const std::string& watch) {
+    std::unique_ptr<RunSession> next = nextSession(game.setup, *game.session, watch);
+    if (!next) return false;
+    const device::InputKinds seen = device::inputKinds();
+    // Its GL objects go while the scene they were made for still stands.
+    game.renderer.reset();
+    endSession();
+    game.input.clear();
+    game.session = std::move(next);
+    startSession(game, seen);
+    return true;
+}
+
+void runPageFrame(void* data) {
+    WebGame& game = *static_cast<WebGame*>(data);
+    try {
+        RunSession& session = *game.session;
+        if (session.framesDone() || device::quitRequested()) {
+            stop(&game, device::quitRequested() ? "quit" : "frames");
+            return;
+        }
+        fitCanvas(game);
+        // A replay takes no input of the page's: a tap, a click, a key or
+        // the back key leaves it, and nothing else waits for later.
+        const bool pressed = game.input.takePress();
+        if (session.replaying()) {
+            game.input.clear();
+            if (pressed && !switchSession(game, {})) stop(&game, "replay");
+            if (pressed) return;
+        }
+        // A replay keeps the frame times it was recorded with.
+        session.step(session.scriptedSeconds(session.realFrameSeconds(emscripten_get_now() / 1000.0)));
+        if (const int buzz = device::takeVibration(); buzz > 0)
+            EM_ASM(
+                {
+                    if (navigator.vibrate) navigator.vibrate($0);
+                },
+                buzz);
+        if (session.frame() > 0 && game.quality.addFrame(session.lastRealSeconds()))
+            game.renderer->setQuality(game.quality.level());
+
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        game.renderer->drawFrame(session.scene(), game.pixels.width, game.pixels.height);
+        if (framesShown == 0)
+            EM_ASM({
+                if (Module['swiperunFirstFrame']) Module['swiperunFirstFrame']();
+            });
+        ++framesShown;
+        const bool replayEnds = session.replaying() && session.scriptQuits();
+        session.advance();
+        const std::string watch = device::takeReplayRequest();
+        // A replay named in the address ends the page's frames when it ends
+        // or is left.
+        if ((!watch.empty() || replayEnds) && !switchSession(game, watch)) stop(&game, "replay");
+    } catch (const std::exception& e) {
+        showFailure(game.setup.product.name, std::string("the game stopped: ") + e.what());
+        stop(&game, "failure");
+    }
+}
+
 }  // namespace
 
 int runInPage(const RunSetup& setup) {
@@ -242,10 +287,15 @@ int runInPage(const RunSetup& setup) {
     }
     // Owns GLFW from here on: a failure or an exception before the frames
     // start releases all that was made so far.
-    auto game = std::make_unique<WebGame>();
+    auto game = std::make_unique<WebGame>(setup);
     game->session = std::make_unique<RunSession>(setup);
-    RunSession& session = *game->session;
-    const ProductIdentity& product = session.product();
+    try {
+        game->session->loadReplay();
+    } catch (const ScriptError& e) {
+        showFailure(setup.product.name, e.what());
+        return 2;
+    }
+    const ProductIdentity& product = setup.product;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     // The renderer smooths its edges itself: a multisampled canvas would pay twice.
@@ -263,20 +313,12 @@ int runInPage(const RunSetup& setup) {
 
     game->sound.emplace();
     startSoundOnTap();
-    session.start(kWebSaveDirectory);
-    game->saves = std::make_unique<SaveMirror>(SettingsStore::instance());
-
-    game->renderer = std::make_unique<render::Renderer>(render::GlApi::Es);
-    game->quality = render::QualityGovernor(session.options().quality);
-    game->renderer->setQuality(game->quality.level());
-    learnDevice();
+    game->quality = render::QualityGovernor(setup.options.quality);
+    startSession(*game, {.touch = false, .keys = false});
     game->input.attach();
-    if (session.options().trace == "-") session.traceTo(std::cout);
-    else if (!session.options().trace.empty()) log::warn("the page writes its trace only to the console (--trace -)");
+    if (setup.options.trace != "-" && !setup.options.trace.empty())
+        log::warn("the page writes its trace only to the console (--trace -)");
 
-    WebGame* page = game.get();
-    session.setDevices({[page] { page->input.feed(page->session->scene(), time::realNow(), time::unscaledDelta()); },
-                        [page] { page->input.deliver(page->session->scene()); }});
     // The frames own the game from here; stop() releases it. The call does
     // not return: the browser unwinds this stack without running its
     // destructors, so nothing here may still own anything.

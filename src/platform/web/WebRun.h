@@ -1,15 +1,14 @@
 // The game in a browser page: runInPage is the browser build's driver for a
 // run with a window. The canvas stands for the window, the browser's frame
 // callback for the loop, the page's touches, keys and motion sensor for the
-// devices, and the records live in the browser's storage. What is here
-// besides is the part of it that needs no browser.
+// devices, and the save's folder, replays and all, lives in the browser's
+// storage (web/pre.js copies it there after each file written into it). As
+// in a desktop's window, a replay the game asks to watch plays in the same
+// canvas, and a fresh run follows it. What is here besides is the part of
+// it that needs no browser.
 #pragma once
 
 #include "engine/app/RunSession.h"
-#include "engine/core/SettingsStore.h"
-
-#include <map>
-#include <string>
 
 namespace engine::app {
 
@@ -30,20 +29,6 @@ struct CanvasPixels {
 // `pixelRatio` device pixels to a CSS pixel (capped at kMaxPixelRatio; a
 // ratio that is no number or below 1 counts as 1). Never below 1 x 1.
 CanvasPixels canvasPixels(double cssWidth, double cssHeight, double pixelRatio);
-
-// Tells when the store has written something new to its folder, so that
-// the page copies the folder to the browser's storage only then.
-class SaveMirror {
-public:
-    // What the store holds now is what the folder already has.
-    explicit SaveMirror(const SettingsStore& store) : copied_(store.values()) {}
-    // True once for each committed change: the values differ from those last
-    // copied and none wait to be written.
-    bool changed(const SettingsStore& store);
-
-private:
-    std::map<std::string, int, std::less<>> copied_;
-};
 
 }  // namespace engine::app
 

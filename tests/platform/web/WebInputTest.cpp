@@ -266,4 +266,48 @@ TEST_F(WebInputTest, ATouchOrAKeyTellsTheHintsWhatThePlayerHasAtHand) {
     EXPECT_EQ(device::inputKinds(), (device::InputKinds{true, true})) << "a keyboard joined the phone";
 }
 
+TEST_F(WebInputTest, WhatLeavesAReplayIsAPressOfAnyKindTheGameHears) {
+    struct Case {
+        const char* what;
+        void (*act)(WebInput&);
+        bool press;
+    };
+    const Case cases[] = {
+        {"a finger down", [](WebInput& in) { in.touchStart(7, page(0, 0)); }, true},
+        {"a mouse press", [](WebInput& in) { in.mouseDown(page(0, 0)); }, true},
+        {"a key of the game's", [](WebInput& in) { in.key("Space", true, false); }, true},
+        {"the back key", [](WebInput& in) { in.backPressed(); }, true},
+        {"a key left to the browser", [](WebInput& in) { in.key("F5", true, false); }, false},
+        {"Shift alone", [](WebInput& in) { in.key("ShiftLeft", true, false); }, false},
+        {"a held key repeating", [](WebInput& in) { in.key("Space", true, true); }, false},
+        {"a key lifted", [](WebInput& in) { in.key("Space", false, false); }, false},
+        {"the mouse moved", [](WebInput& in) { in.mouseMove(page(0, 0)); }, false},
+    };
+    for (const Case& c : cases) {
+        input.clear();
+        c.act(input);
+        EXPECT_EQ(input.takePress(), c.press) << c.what;
+        EXPECT_FALSE(input.takePress()) << c.what << ": taken once";
+    }
+}
+
+TEST_F(WebInputTest, ClearingForgetsWhatTheLastSceneWasToldAndWhatWaitsForIt) {
+    input.touchStart(7, page(0, -300));
+    frame();
+    input.mouseDown(page(0, -300));
+    input.key("ArrowUp", true, false);
+    input.backPressed();
+    input.clear();
+    EXPECT_EQ(input.touchesDown(), 0);
+    // The finger lifted and the mouse let go after the switch click nothing, swipe nothing.
+    input.touchEnd(7, page(0, -300));
+    input.mouseUp(page(0, -300));
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_TRUE(log->clicks.empty());
+    EXPECT_EQ(count(GestureEvent::SwipeEnd), 0);
+    EXPECT_EQ(count(GestureEvent::TouchUp), 0);
+    EXPECT_FALSE(device::backKeyDown());
+    EXPECT_FALSE(input.takePress());
+}
+
 }  // namespace

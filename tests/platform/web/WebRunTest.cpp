@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <string>
 
 using namespace engine;
 using namespace engine::app;
@@ -31,43 +28,6 @@ TEST(WebRunTest, CanvasPixelsFollowTheCssSizeAtTheScreensDensity) {
         {"sizes that are no numbers", nan, std::numeric_limits<double>::infinity(), 1.0, {1, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(canvasPixels(c.width, c.height, c.ratio), c.pixels) << c.what;
-}
-
-class SaveMirrorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("w3web-savemirror-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-    }
-    void TearDown() override {
-        SettingsStore::instance().close();
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
-};
-
-TEST_F(SaveMirrorTest, SignalsEachCommittedChangeOnce) {
-    SettingsStore& store = SettingsStore::instance();
-    store.open(folder);
-    store.setInt("Unlock", 1);
-    ASSERT_TRUE(store.commit());
-    store.open(folder);  // a reload: the folder's records are already stored
-    SaveMirror mirror(store);
-    EXPECT_FALSE(mirror.changed(store));
-
-    store.setInt("Easy1", 900);
-    EXPECT_FALSE(mirror.changed(store)) << "not written yet";
-    ASSERT_TRUE(store.commit());
-    EXPECT_TRUE(mirror.changed(store));
-    EXPECT_FALSE(mirror.changed(store)) << "copied already";
-
-    store.setInt("Easy1", 900);  // the same value again writes nothing
-    store.commit();
-    EXPECT_FALSE(mirror.changed(store));
-
-    store.deleteAll();
-    ASSERT_TRUE(store.commit());
-    EXPECT_TRUE(mirror.changed(store)) << "erasing is a change too";
 }
 
 }  // namespace
