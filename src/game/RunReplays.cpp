@@ -69,11 +69,12 @@ void GameController::keepReplay(int runScore) {
     const std::string_view mode = modeName(gameMode);
     // Nothing records while a replay plays, and a save kept in memory has no folder.
     if (!recorder || !replays || mode.empty()) return;
-    // A daily run plays again on the day its course was drawn for, though
-    // the clock may have passed midnight since; its best is the day's first
-    // place in the save, never a higher score of another day.
+    // A replay plays on the day the session last drew or showed the daily
+    // course for, though the clock may have passed midnight since. A daily
+    // best is the day's first place in the save, never a higher score of
+    // another day.
     const bool daily = gameMode == GameMode::DAILY;
-    const DailyDate day = daily ? dailyDate : dailyToday();
+    const DailyDate day = dailyDate;
     const auto leads = [day, runScore] { return leadsTheDay(day, runScore); };
     replays->keep(mode, runScore, replayText(*recorder, mode, runScore, boostOn(), day.text()), recorder->version(),
                   daily ? std::function<bool()>(leads) : std::function<bool()>());

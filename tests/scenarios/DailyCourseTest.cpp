@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -195,6 +196,43 @@ TEST(DailyCourseScenarioTest, ANewDayKeepsItsOwnBestAndYesterdaysStillPlaysOnIts
     recorded.resize(8);
     EXPECT_EQ(course, recorded);
     EXPECT_EQ(again.game(again.frames.size() - 1)["daily"]["best"][0], yesterdaysBest);
+}
+
+TEST(DailyCourseScenarioTest, GamesSharingASaveKeepTheGhostAndBestOfTheDaysFirstPlace) {
+    // Each game read the save before any other kept a result, so each takes
+    // its own run for the day's first. The best run ends first: the others,
+    // with mistakes, at twice the frame rate, end later and must not replace
+    // its ghost and best.
+    const std::string dir = savedFolder();
+    struct Game {
+        const char* seed;
+        const char* mistakes;
+        const char* dt;
+        const char* frames;
+    };
+    const Game games[] = {
+        {"1", "0", "0.0166667", "14500"}, {"2", "0.1", "0.0083333", "29000"}, {"3", "0.1", "0.0083333", "29000"}};
+    std::vector<std::thread> running;
+    std::vector<HeadlessRun> runs(std::size(games));
+    for (std::size_t g = 0; g < std::size(games); ++g)
+        running.emplace_back([&, g] {
+            runs[g] = runHeadless(
+                "", {"--autoplay", "--mode", "daily", "--date", "2026-12-24", "--mistakes", games[g].mistakes, "--seed",
+                     games[g].seed, "--dt", games[g].dt, "--save-dir", dir, "--frames", games[g].frames});
+        });
+    for (std::thread& t : running) t.join();
+    for (const HeadlessRun& run : runs) ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+
+    const nlohmann::json saved = savedRecords(dir);
+    ASSERT_EQ(saved["DailyDate"], 20261224);
+    const int first = saved["Daily1"].get<int>();
+    ASSERT_GT(first, saved["Daily2"].get<int>()) << "two different results are needed for this test to tell";
+    const fs::path replays = fs::path(dir) / "replays";
+    const std::optional<GhostTrack> ghost = GhostRunner::load(replays / "daily-ghost.txt", DailyDate{2026, 12, 24});
+    ASSERT_TRUE(ghost);
+    EXPECT_EQ(ghost->score, first);
+    const std::string best = engine::readFileText(replays / "daily-best.replay", engine::kMaxDataFileBytes).text;
+    EXPECT_NE(best.find("\n# score " + std::to_string(first) + "\n"), std::string::npos) << best.substr(0, 400);
 }
 
 TEST(DailyCourseScenarioTest, ADamagedGhostFileGivesAWarningAndNoGhost) {
