@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
 
 using engine::SceneObject;
 using Kind = CourseFeature::Kind;
@@ -347,7 +348,7 @@ void Autopilot::planStrokes(const GameController& gc, float speed, float frame) 
         strokes_.push_back(s);
     }
     if (strokes_.empty()) return;
-    std::sort(strokes_.begin(), strokes_.end(), [](const Stroke& a, const Stroke& b) { return a.latest < b.latest; });
+    orderStrokes(strokes_);
 
     const Stroke& first = strokes_[0];
     const float lo = std::max(first.earliest, lead);
@@ -372,6 +373,16 @@ void Autopilot::planStrokes(const GameController& gc, float speed, float frame) 
     if (!decide(first.source, describe(first.kind))) return;
     finger_.start(strokeDirection(first.kind));
     if (isJump(first.kind)) jumpEffectAt_ = now + lead;
+}
+
+void Autopilot::orderStrokes(std::vector<Stroke>& strokes) {
+    // Every field is a key: strokes equal in all of them are the same stroke
+    // twice, and either copy comes first to the same effect.
+    const auto key = [](const Stroke& s) {
+        return std::make_tuple(s.latest, s.earliest, s.best, static_cast<int>(s.kind), s.source.index(),
+                               s.source.generation());
+    };
+    std::sort(strokes.begin(), strokes.end(), [&key](const Stroke& a, const Stroke& b) { return key(a) < key(b); });
 }
 
 bool Autopilot::decide(SceneObject source, const std::string& what) {

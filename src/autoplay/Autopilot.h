@@ -33,7 +33,6 @@ public:
     // The mode the pilot is playing or about to start.
     GameMode mode(const GameController& gc) const;
 
-private:
     // One swipe the course asks for, with the times (seconds from now) at
     // which its effect may come, the one that suits best, and what it is.
     struct Stroke {
@@ -43,7 +42,12 @@ private:
         float latest = 0.0f;
         float best = 0.0f;
     };
+    // The most urgent first. Strokes due at the same time come in one order
+    // whatever order they were found in and whichever standard library sorts
+    // them, or a replay recorded in one build would part in the other.
+    static void orderStrokes(std::vector<Stroke>& strokes);
 
+private:
     void onTitle(engine::Scene& scene, GameController& gc);
     void onResult(engine::Scene& scene, GameController& gc);
     void onRun(engine::Scene& scene, GameController& gc);

@@ -5,6 +5,7 @@
 // unlock level never change here.
 #include "game/GameController.h"
 
+#include "engine/core/DataError.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widgets.h"
@@ -12,6 +13,8 @@
 #include "ui/StageSelectController.h"
 
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 namespace {
 
@@ -36,12 +39,43 @@ void GameController::keepDailyRecords() {
     engine::settings::keepBestOfScope({kDailyKeys[0], kDailyKeys[1], kDailyKeys[2]}, kDailyDateKey);
 }
 
+bool GameController::leadsTheDay(DailyDate date, int score) {
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    engine::SettingsValues onDisk;
+    bool read = false;
+    if (!store.file().empty()) {
+        const engine::SettingsRead file = engine::readSettingsFile(store.file());
+        try {
+            if (file.outcome == engine::SettingsRead::Outcome::Text) {
+                onDisk = engine::parseSettings(file.text, store.file().string());
+                read = true;
+            }
+        } catch (const engine::DataError&) {
+            // The store says so when it next commits; its own values stand in.
+        }
+    }
+    const engine::SettingsValues& save = read ? onDisk : store.values();
+    const auto value = [&save](const char* key) {
+        const auto it = save.find(key);
+        return it == save.end() ? std::optional<int>() : it->second;
+    };
+    // A later day's records are never replaced by an earlier day's; an
+    // earlier day's give way to this run once this game's records are written.
+    const std::optional<int> day = value(kDailyDateKey);
+    if (!day || *day < date.number()) return true;
+    return *day == date.number() && score >= value(kDailyKeys[0]).value_or(0);
+}
+
 int GameController::placeDailyScore(int newScore) {
     std::array<int, 3> row = dailyRecords(dailyDate);
     const int place = placeScore(row, newScore);
     if (place > 2) return place;
     engine::settings::setInt(kDailyDateKey, dailyDate.number());
     for (int i = 0; i < 3; ++i) engine::settings::setInt(kDailyKeys[i], row[i]);
+    // Written now, merged with what other games sharing the save kept, so the
+    // ghost and the best replay follow the merged records, and another game
+    // deciding on its own run afterwards finds this one among them.
+    engine::SettingsStore::instance().commit();
     if (place == 0)
         if (auto* ghost = dailyGhost.behaviour<GhostRunner>()) ghost->keepAsBest(newScore);
     return place;

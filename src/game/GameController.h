@@ -258,6 +258,11 @@ public:
     DailyDate dailyToday() const;
     // The records of `date`: none when the save holds another day's.
     static std::array<int, 3> dailyRecords(DailyDate date);
+    // Whether a run of `date` with `score` is the day's first place in the
+    // save as it lies on disk, merged with what other games sharing it kept
+    // (with this game's records, when they could not be written yet): the
+    // best replay and the ghost of the day follow that run alone.
+    static bool leadsTheDay(DailyDate date, int score);
     // Places a finished daily run among the day's records, replacing another
     // day's, and keeps its ghost when it is first; returns the place.
     int placeDailyScore(int score);

@@ -9,6 +9,7 @@
 #include "engine/core/Text.h"
 #include "engine/scene/Scene.h"
 #include "game/GameController.h"
+#include "game/ReplayShelf.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,16 +81,13 @@ bool GhostRunner::keepAsBest(int score) {
         best_ = recording_;
         return false;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::string error;
-    if (ec) error = ec.message();
-    else if (engine::replaceSettingsFile(file, recording_.render(), error)) {
-        best_ = recording_;
-        return true;
-    }
-    engine::log::warn("ghost: " + engine::safeForMessage(file.string()) + " cannot be written: " + error);
-    return false;
+    // Another game on the same save may have taken the day's first place
+    // meanwhile: its ghost stays, and so does a later day's.
+    const GhostTrack& run = recording_;
+    const auto leads = [&run] { return GameController::leadsTheDay(run.date, run.score); };
+    if (!ReplayShelf(file.parent_path().parent_path()).keepIf(file, recording_.render(), leads)) return false;
+    best_ = recording_;
+    return true;
 }
 
 void GhostRunner::tick() {

@@ -32,8 +32,10 @@ public:
     // A daily run begins: the best of the day is read, recording starts afresh.
     void beginRun(DailyDate date);
     // The run just finished took the day's first place: its track becomes
-    // the ghost, written atomically. False (with a warning) when it cannot be
-    // written; with the save in memory it is kept in memory, and false.
+    // the ghost, written atomically, when it still leads the day in the save
+    // that games sharing the folder merged. False when it does not, or (with
+    // a warning) when it cannot be written; with the save in memory it is
+    // kept in memory, and false.
     bool keepAsBest(int score);
 
     void tick() override;

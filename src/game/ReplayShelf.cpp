@@ -46,38 +46,71 @@ std::optional<int> ReplayShelf::keptScore(const fs::path& file, std::string_view
     return std::nullopt;
 }
 
-bool ReplayShelf::write(const fs::path& file, const std::string& text) {
+bool ReplayShelf::fits(const fs::path& file, std::size_t size) const {
     std::error_code ec;
-    fs::create_directories(folder_, ec);
-    // Debris of a game that died writing; a younger one may be another game's.
-    engine::removeStrayTemporaryFiles(file, std::chrono::minutes(1));
     std::uintmax_t others = 0;
     for (const auto& entry : fs::directory_iterator(folder_, ec))
         if (entry.path() != file && entry.path().extension() == ".replay") others += sizeOf(entry.path());
-    if (others + text.size() > kMaxTotalBytes) {
-        engine::log::warn("replays: " + file.string() + " not kept: the replays beside the save would pass " +
-                          std::to_string(kMaxTotalBytes / 1024) + " kB");
-        return false;
-    }
+    if (others + size <= kMaxTotalBytes) return true;
+    engine::log::warn("replays: " + file.string() + " not kept: the replays beside the save would pass " +
+                      std::to_string(kMaxTotalBytes / 1024) + " kB");
+    return false;
+}
+
+bool ReplayShelf::write(const fs::path& file, const std::string& text) {
+    // Debris of a game that died writing; a younger one may be another game's.
+    engine::removeStrayTemporaryFiles(file, std::chrono::minutes(1));
     std::string error;
     if (engine::replaceSettingsFile(file, text, error)) return true;
     engine::log::warn("replays: " + file.string() + " cannot be written (" + error + ")");
     return false;
 }
 
-int ReplayShelf::keep(std::string_view mode, int score, const std::string& text, std::string_view version) {
+namespace {
+
+// Long enough for another game's writes on a slow disk, short enough not to
+// stall the result window noticeably.
+constexpr std::chrono::milliseconds kLockPatience(200);
+
+// The lock file lies beside the shelf's folder, not in it, so the shelf
+// holds the replays alone.
+bool lockShelf(const fs::path& folder, std::optional<engine::SettingsLock>& lock) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    lock.emplace(folder, kLockPatience);
+    if (lock->locked()) return true;
+    engine::log::warn("replays: nothing kept in " + folder.string() + " (" + lock->error() +
+                      "); what is kept there stays as it is");
+    return false;
+}
+
+}  // namespace
+
+bool ReplayShelf::keepIf(const fs::path& file, const std::string& text, const std::function<bool()>& wanted) {
+    std::optional<engine::SettingsLock> lock;
+    if (!lockShelf(folder_, lock)) return false;
+    return wanted() && write(file, text);
+}
+
+int ReplayShelf::keep(std::string_view mode, int score, const std::string& text, std::string_view version,
+                      const std::function<bool()>& leads) {
     if (text.size() > kMaxFileBytes) {
         engine::log::warn("replays: the run of " + std::string(mode) + " is too long to keep (" +
                           std::to_string(text.size() / 1024) + " kB, at most " + std::to_string(kMaxFileBytes / 1024) +
                           " kB)");
         return 0;
     }
+    // Another game on the same folder reads and writes the best in between
+    // otherwise, and a worse run could replace the better one it just kept.
+    std::optional<engine::SettingsLock> lock;
+    if (!lockShelf(folder_, lock)) return 0;
     int written = 0;
     bool lastDamaged = false;
     keptScore(lastFile(mode), version, lastDamaged);
-    if (!lastDamaged && write(lastFile(mode), text)) ++written;
+    if (!lastDamaged && fits(lastFile(mode), text.size()) && write(lastFile(mode), text)) ++written;
     bool bestDamaged = false;
     const std::optional<int> best = keptScore(bestFile(mode), version, bestDamaged);
-    if (!bestDamaged && (!best || score > *best) && write(bestFile(mode), text)) ++written;
+    const bool better = leads ? leads() : !best || score > *best;
+    if (!bestDamaged && better && fits(bestFile(mode), text.size()) && write(bestFile(mode), text)) ++written;
     return written;
 }

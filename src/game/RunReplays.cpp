@@ -10,6 +10,7 @@
 #include "game/ReplayShelf.h"
 #include "ui/StageSelectController.h"
 
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -68,8 +69,15 @@ void GameController::keepReplay(int runScore) {
     const std::string_view mode = modeName(gameMode);
     // Nothing records while a replay plays, and a save kept in memory has no folder.
     if (!recorder || !replays || mode.empty()) return;
-    replays->keep(mode, runScore, replayText(*recorder, mode, runScore, boostOn(), dailyToday().text()),
-                  recorder->version());
+    // A replay plays on the day the session last drew or showed the daily
+    // course for, though the clock may have passed midnight since. A daily
+    // best is the day's first place in the save, never a higher score of
+    // another day.
+    const bool daily = gameMode == GameMode::DAILY;
+    const DailyDate day = dailyDate;
+    const auto leads = [day, runScore] { return leadsTheDay(day, runScore); };
+    replays->keep(mode, runScore, replayText(*recorder, mode, runScore, boostOn(), day.text()), recorder->version(),
+                  daily ? std::function<bool()>(leads) : std::function<bool()>());
     ResultObject.child("ResultWatch").setActive(engine::device::watchesReplays() && isKept(replays->lastFile(mode)));
 }
 

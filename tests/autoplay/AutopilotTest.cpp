@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -363,6 +364,36 @@ TEST_F(AutopilotTest, SomeMistakesComeTheSameWayForTheSameSeed) {
         EXPECT_GT(swipes(), 0);
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(AutopilotTest, StrokesDueTogetherComeInOneOrderWhateverOrderTheyAreFoundIn) {
+    using Kind = CourseFeature::Kind;
+    const SceneObject a = scene.createObject("A");
+    const SceneObject b = scene.createObject("B");
+    // Ties on the time the effect must come by, in what is left after it.
+    const std::vector<Autopilot::Stroke> found{
+        {Kind::Slide, a, 0.2f, 0.5f, 0.3f},     {Kind::Obstacle, a, 0.1f, 0.5f, 0.3f},
+        {Kind::Obstacle, b, 0.1f, 0.5f, 0.3f},  {Kind::TurnLeft, b, 0.1f, 0.5f, 0.4f},
+        {Kind::TurnRight, a, 0.0f, 0.2f, 0.1f}, {Kind::Slide, b, 0.2f, 0.5f, 0.3f},
+    };
+    const auto key = [](const Autopilot::Stroke& s) {
+        return std::make_tuple(static_cast<int>(s.kind), s.source.index(), s.earliest, s.latest, s.best);
+    };
+    std::vector<Autopilot::Stroke> first = found;
+    Autopilot::orderStrokes(first);
+    EXPECT_EQ(first[0].kind, Kind::TurnRight);
+    std::vector<std::size_t> order(found.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    int permutations = 0;
+    do {
+        std::vector<Autopilot::Stroke> strokes;
+        for (std::size_t i : order) strokes.push_back(found[i]);
+        Autopilot::orderStrokes(strokes);
+        ++permutations;
+        for (std::size_t i = 0; i < strokes.size(); ++i)
+            ASSERT_EQ(key(strokes[i]), key(first[i])) << "place " << i << " of permutation " << permutations;
+        for (std::size_t i = 1; i < strokes.size(); ++i) ASSERT_LE(strokes[i - 1].latest, strokes[i].latest);
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 struct TitleCase {

@@ -541,7 +541,7 @@ TEST_F(RecordsCrashTest, FourGamesKilledAtRandomLoseNoRecord) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "settings.json" || name == "settings.json.lock" ||
-                        name.starts_with("settings.json.tmp-") || name == "replays")
+                        name.starts_with("settings.json.tmp-") || name == "replays" || name == "replays.lock")
                 << name << " was left in the save folder";
         }
         // A replay kept is whole, to its last line, whatever was killed while writing one.

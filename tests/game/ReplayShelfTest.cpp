@@ -1,9 +1,11 @@
 #include "engine/core/FileText.h"
 #include "engine/core/SaveFolderFixture.h"
+#include "engine/core/SettingsFile.h"
 #include "game/ReplayShelf.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -96,4 +98,23 @@ TEST_F(ReplayShelfTest, TheShelfStaysWithinItsBoundsAndClearsDebris) {
     EXPECT_FALSE(fs::exists(debris));
     EXPECT_FALSE(warnings.empty());
     EXPECT_TRUE(fs::exists(shelf.lastFile("easy"))) << "what fits is kept";
+}
+
+TEST_F(ReplayShelfTest, WhileAnotherGameWritesOnTheShelfNothingIsReplaced) {
+    ReplayShelf shelf(dir);
+    ASSERT_EQ(shelf.keep("easy", 500, replayText(500), kVersion), 2);
+    {
+        // Another game on the same folder, between reading the best and replacing it.
+        const engine::SettingsLock other(shelf.folder(), std::chrono::milliseconds(0));
+        ASSERT_TRUE(other.locked()) << other.error();
+        EXPECT_EQ(shelf.keep("easy", 900, replayText(900), kVersion), 0);
+        EXPECT_FALSE(shelf.keepIf(shelf.folder() / "daily-ghost.txt", "x", [] { return true; }));
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_NE(warnings[0].find("nothing kept"), std::string::npos) << warnings[0];
+    }
+    EXPECT_EQ(readText(shelf.bestFile("easy")), replayText(500));
+    EXPECT_EQ(shelf.keep("easy", 900, replayText(900), kVersion), 2);
+    EXPECT_EQ(readText(shelf.bestFile("easy")), replayText(900));
+    // The lock lies beside the shelf: only replays are on it.
+    EXPECT_EQ(filesKept(), (std::vector<std::string>{"easy-best.replay", "easy-last.replay"}));
 }

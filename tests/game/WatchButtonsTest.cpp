@@ -1,17 +1,13 @@
 // The watch buttons of the main scene: a stage window shows one only when a
 // best run of its mode is kept, the result window when the run just ended
 // was kept, and a tap asks the driver for that very file.
-#include "GameRegistration.h"
-#include "engine/app/Frame.h"
 #include "engine/core/InputRecorder.h"
-#include "engine/core/SaveFolderFixture.h"
-#include "engine/core/SettingsStore.h"
-#include "engine/data/SceneLoader.h"
 #include "engine/input/Gestures.h"
 #include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameController.h"
 #include "game/ReplayShelf.h"
+#include "support/MainSceneFixture.h"
 #include "ui/StageSelectController.h"
 
 #include <gtest/gtest.h>
@@ -22,34 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WatchButtonsTest : public SaveFolderFixture {
-protected:
-    void SetUp() override {
-        SaveFolderFixture::SetUp();
-        fs::create_directories(dir / "replays");
-        std::ofstream(dir / "settings.json") << "{\"DataVersion\": 1, \"Unlock\": 4}";
-        for (const char* mode : {"easy", "infinite"})
-            std::ofstream(ReplayShelf(dir).bestFile(mode)) << "# replay 1\n# version v\n# seed 1\n0 quit\n";
-        engine::SettingsStore::instance().open(dir);
-        engine::device::setWatchesReplays(true);  // as the desktop window does
-        registerAllTypes();
-        engine::data::loadScene(scene, SWIPERUN_SOURCE_DIR "/assets/scenes/main.json");
-        // Up to the title with its stage windows.
-        for (int i = 0; i < 30; ++i) engine::app::runFrame(scene, 1.0f / 60.0f);
-        gc = GameController::GetInstance();
-        ASSERT_NE(gc, nullptr);
-        ASSERT_EQ(gc->scene, GameScene::TITLE);
-        engine::device::takeReplayRequest();
-    }
-    void TearDown() override {
-        engine::setActiveInputRecorder(nullptr);
-        engine::SettingsStore::instance().close();
-        engine::device::resetDevice();
-        SaveFolderFixture::TearDown();
-    }
-    engine::Scene scene;
-    GameController* gc = nullptr;
-};
+using WatchButtonsTest = MainSceneFixture;
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The daily course on the real binary and the main scene: the same course
 // for one day whatever else is drawn, its own records beside the others, and
 // the ghost of the day's best run racing the next one.
+#include "engine/core/FileText.h"
+#include "game/GhostRunner.h"
 #include "scenarios/HeadlessRun.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +10,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -142,6 +146,93 @@ TEST(DailyCourseScenarioTest, TheDaysBestRunRacesTheNextAsAGhost) {
     EXPECT_EQ(run.game(firstShown)["daily"]["ghost"]["score"], best);
     EXPECT_EQ(run.ui(title + 2)["daily"][0]["records"][0], "[ffff00]1st[-]:" + std::to_string(best));
     EXPECT_EQ(run.ui(title + 2)["daily"][0]["locked"], false);
+}
+
+TEST(DailyCourseScenarioTest, ANewDayKeepsItsOwnBestAndYesterdaysStillPlaysOnItsDay) {
+    // Yesterday a run without mistakes; today one with many, which scores less.
+    const std::string dir = savedFolder();
+    const auto daily = [&dir](const char* date, const char* mistakes) {
+        return runHeadless("", {"--autoplay", "--mode", "daily", "--date", date, "--mistakes", mistakes, "--seed", "5",
+                                "--save-dir", dir, "--frames", "14500"});
+    };
+    const fs::path replays = fs::path(dir) / "replays";
+    const HeadlessRun yesterday = daily("2026-12-24", "0");
+    ASSERT_EQ(yesterday.exitCode, 0) << yesterday.errorOutput;
+    const int yesterdaysBest = savedRecords(dir)["Daily1"].get<int>();
+    const fs::path kept = fs::path(freshSaveDir()) / "yesterday.replay";
+    ASSERT_TRUE(fs::copy_file(replays / "daily-best.replay", kept));
+
+    const HeadlessRun today = daily("2026-12-25", "0.1");
+    ASSERT_EQ(today.exitCode, 0) << today.errorOutput;
+    const nlohmann::json saved = savedRecords(dir);
+    EXPECT_EQ(saved["DailyDate"], 20261225);
+    const int todaysBest = saved["Daily1"].get<int>();
+    ASSERT_LT(todaysBest, yesterdaysBest) << "today's run must score less for this test to tell";
+    for (const char* name : {"daily-best.replay", "daily-last.replay"}) {
+        const std::string text = engine::readFileText(replays / name, engine::kMaxDataFileBytes).text;
+        EXPECT_NE(text.find("\n# day 2026-12-25\n"), std::string::npos) << name;
+        EXPECT_NE(text.find("\n# score " + std::to_string(todaysBest) + "\n"), std::string::npos) << name;
+    }
+    const std::optional<GhostTrack> ghost =
+        GhostRunner::load(replays / "daily-ghost.txt", *DailyDate::parse("2026-12-25"));
+    ASSERT_TRUE(ghost);
+    EXPECT_EQ(ghost->score, todaysBest);
+    const long todaysResult = today.findState("scene", "RESULT");
+    ASSERT_GT(todaysResult, 0);
+    for (long f = 0; f < todaysResult; ++f)
+        ASSERT_FALSE(today.game(f)["daily"]["ghost"]["loaded"].get<bool>()) << "yesterday's ghost, frame " << f;
+
+    // Yesterday's best plays on yesterday's course to yesterday's score.
+    const HeadlessRun again = runHeadless("", {"--replay", kept.string(), "--save-dir", freshSaveDir()});
+    ASSERT_EQ(again.exitCode, 0) << again.errorOutput;
+    const long result = again.findState("scene", "RESULT");
+    ASSERT_GT(result, 0);
+    EXPECT_EQ(again.game(result)["daily"]["date"], "2026-12-24");
+    std::vector<std::string> course = pieces(again);
+    std::vector<std::string> recorded = pieces(yesterday);
+    ASSERT_GE(course.size(), 8u);
+    ASSERT_GE(recorded.size(), 8u);
+    course.resize(8);
+    recorded.resize(8);
+    EXPECT_EQ(course, recorded);
+    EXPECT_EQ(again.game(again.frames.size() - 1)["daily"]["best"][0], yesterdaysBest);
+}
+
+TEST(DailyCourseScenarioTest, GamesSharingASaveKeepTheGhostAndBestOfTheDaysFirstPlace) {
+    // Each game read the save before any other kept a result, so each takes
+    // its own run for the day's first. The best run ends first: the others,
+    // with mistakes, at twice the frame rate, end later and must not replace
+    // its ghost and best.
+    const std::string dir = savedFolder();
+    struct Game {
+        const char* seed;
+        const char* mistakes;
+        const char* dt;
+        const char* frames;
+    };
+    const Game games[] = {
+        {"1", "0", "0.0166667", "14500"}, {"2", "0.1", "0.0083333", "29000"}, {"3", "0.1", "0.0083333", "29000"}};
+    std::vector<std::thread> running;
+    std::vector<HeadlessRun> runs(std::size(games));
+    for (std::size_t g = 0; g < std::size(games); ++g)
+        running.emplace_back([&, g] {
+            runs[g] = runHeadless(
+                "", {"--autoplay", "--mode", "daily", "--date", "2026-12-24", "--mistakes", games[g].mistakes, "--seed",
+                     games[g].seed, "--dt", games[g].dt, "--save-dir", dir, "--frames", games[g].frames});
+        });
+    for (std::thread& t : running) t.join();
+    for (const HeadlessRun& run : runs) ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+
+    const nlohmann::json saved = savedRecords(dir);
+    ASSERT_EQ(saved["DailyDate"], 20261224);
+    const int first = saved["Daily1"].get<int>();
+    ASSERT_GT(first, saved["Daily2"].get<int>()) << "two different results are needed for this test to tell";
+    const fs::path replays = fs::path(dir) / "replays";
+    const std::optional<GhostTrack> ghost = GhostRunner::load(replays / "daily-ghost.txt", DailyDate{2026, 12, 24});
+    ASSERT_TRUE(ghost);
+    EXPECT_EQ(ghost->score, first);
+    const std::string best = engine::readFileText(replays / "daily-best.replay", engine::kMaxDataFileBytes).text;
+    EXPECT_NE(best.find("\n# score " + std::to_string(first) + "\n"), std::string::npos) << best.substr(0, 400);
 }
 
 TEST(DailyCourseScenarioTest, ADamagedGhostFileGivesAWarningAndNoGhost) {
