@@ -3,9 +3,11 @@
 #include "game/GameController.h"
 
 #include "engine/audio/AudioService.h"
+#include "engine/core/Time.h"
 #include "engine/input/Gestures.h"
 #include "engine/ui/Tweens.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,6 +18,9 @@ constexpr float kCuePop = 1.5f;
 constexpr float kCueSettle = 0.12f;
 constexpr float kCueFade = 0.15f;
 constexpr float kWordFadeIn = 0.3f;
+// The lean goes this share of the rest of its way each second, so it shows
+// from the frame the request registers and is nearly full within five frames.
+constexpr float kLeanRate = 25.0f;
 
 }  // namespace
 
@@ -29,6 +34,20 @@ void ActionFeedback::tick() {
     if ((game->scene == GameScene::INITIALIZE || game->scene == GameScene::TITLE) && gameOver)
         gameOver.setActive(false);
     watchTilt();
+    leanTowardRequest(*game);
+}
+
+void ActionFeedback::leanTowardRequest(const GameController& game) {
+    if (!lean) return;
+    // Only a runner in play leans: a request left standing through a
+    // knock-back must not bend the knock-back's pose.
+    float target = 0.0f;
+    if (game.scene == GameScene::GAME && game.turnDir == turnDirection::left) target = leanDegrees;
+    if (game.scene == GameScene::GAME && game.turnDir == turnDirection::right) target = -leanDegrees;
+    // On game time, so a pause holds the lean where it is.
+    leanAngle_ += (target - leanAngle_) * std::min(1.0f, engine::time::delta() * kLeanRate);
+    if (target == 0.0f && std::abs(leanAngle_) < 0.01f) leanAngle_ = 0.0f;
+    lean.setLocalEulerAngles({0.0f, 0.0f, leanAngle_});
 }
 
 void ActionFeedback::watchTilt() {
@@ -95,6 +114,10 @@ void ActionFeedback::boostChanged(bool on) { engine::audio::playEffect(on ? boos
 void ActionFeedback::fell() { engine::audio::playEffect(fallSound); }
 
 void ActionFeedback::showGameOver() {
+    // A runner lost while still invincible from the last put-back would carry
+    // that notice into the end of the run, as if there were more to come.
+    if (const GameController* game = GameController::GetInstance(); game && game->AreYouOkObj)
+        game->AreYouOkObj.setActive(false);
     if (!gameOver) return;
     gameOver.setActive(true);
     engine::tweenAlpha(gameOver, 0.0f, 0.0f);

@@ -1,8 +1,9 @@
 // Answers the player's actions the moment they register, beside what the
 // actions do: a short sound for a turn request, the pause, boost and a tilt
-// step, with an arrow on the screen that stands as long as the turn request
-// does; a sting of its own for a fall; the music ducked while paused; and
-// "game over" once the last life is gone, held until the view fades.
+// step, with an arrow on the screen and the runner leaning toward that side
+// as long as the turn request stands; a sting of its own for a fall; the music ducked while paused; and
+// "game over" once the last life is gone, held until the view fades, in
+// place of the invincibility notice.
 // Nothing here changes a rule or a timer of the game.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "engine/scene/Scene.h"
 
 enum class turnDirection;
+class GameController;
 
 class ActionFeedback : public engine::BehaviourOf<ActionFeedback> {
 public:
@@ -27,6 +29,11 @@ public:
     engine::SceneObject turnLeft;
     engine::SceneObject turnRight;
     engine::SceneObject gameOver;
+    // The runner's upper body (an object no animation clip moves, between the
+    // hips and the spine), leaned by up to leanDegrees toward the side of a
+    // standing turn request.
+    engine::SceneObject lean;
+    float leanDegrees = 10.0f;
 
     void tick() override;
 
@@ -46,9 +53,11 @@ public:
 private:
     void hideCue();
     void watchTilt();
+    void leanTowardRequest(const GameController& game);
 
     turnDirection shownTurn_{};  // none
     int tiltSide_ = 0;           // -1, 0, 1: the side the tilt steers to
     bool ducked_ = false;
     float volumeBeforePause_ = 0.0f;
+    float leanAngle_ = 0.0f;  // degrees about the runner's forward axis, positive to its left
 };

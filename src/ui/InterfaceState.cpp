@@ -122,6 +122,14 @@ void focus(const GameController& game, json& out) {
 
 // The turn cue names the arrow that answers a standing request (null once it
 // has run out and the arrow fades); the alpha is what is left on screen.
+// The invincibility notice after a put-back: it fades out when the time
+// runs out but stays switched on, so only what is left on screen counts.
+void notice(engine::SceneObject notice, json& out) {
+    const float alpha = notice && notice.activeInHierarchy() ? notice.alpha() : 0.0f;
+    out["shown"] = alpha > 0.0f;
+    out["alpha"] = number(alpha);
+}
+
 void feedback(const ActionFeedback* answers, json& turnCue, json& gameOver) {
     if (!answers) return;
     const turnDirection dir = answers->cueDirection();
@@ -153,4 +161,5 @@ void contributeInterfaceState(const GameController& game, json& ui) {
     camera(game.gcc.get(), ui["camera"]);
     focus(game, ui["focus"]);
     feedback(game.object().behaviour<ActionFeedback>(), ui["turnCue"], ui["gameOver"]);
+    notice(game.AreYouOkObj, ui["invincible"]);
 }

@@ -56,7 +56,9 @@ void registerInterfaceTypes() {
         .field("pausedMusicShare", &ActionFeedback::pausedMusicShare, engine::ranges::kFraction)
         .field("turnLeft", &ActionFeedback::turnLeft)
         .field("turnRight", &ActionFeedback::turnRight)
-        .field("gameOver", &ActionFeedback::gameOver);
+        .field("gameOver", &ActionFeedback::gameOver)
+        .field("lean", &ActionFeedback::lean)
+        .field("leanDegrees", &ActionFeedback::leanDegrees, engine::range(0, 45));
     registry.add<NaviController>("NaviController");
     registry.add<NaviAreaController>("NaviAreaController");
     registry.add<AutoRotate>("AutoRotate").field("rotateValue", &AutoRotate::rotateValue, engine::ranges::kDegrees);

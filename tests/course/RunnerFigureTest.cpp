@@ -45,9 +45,15 @@ const std::array<View, 2> kViews{{{"side", {3.2f, 0.9f, 0.0f}}, {"behind", {0.0f
 const Vec3 kLookAt{0.0f, 0.85f, 0.0f};
 
 // The bones where two limbs meet, each of whose joint must be closed.
-const std::array<const char*, 9> kJoints{
-    "Hips/Spine/Head", "Hips/Spine/ArmL", "Hips/Spine/ArmR", "Hips/Spine/ArmL/ForearmL", "Hips/Spine/ArmR/ForearmR",
-    "Hips/LegL",       "Hips/LegR",       "Hips/LegL/ShinL", "Hips/LegR/ShinR"};
+const std::array<const char*, 9> kJoints{"Hips/Lean/Spine/Head",
+                                         "Hips/Lean/Spine/ArmL",
+                                         "Hips/Lean/Spine/ArmR",
+                                         "Hips/Lean/Spine/ArmL/ForearmL",
+                                         "Hips/Lean/Spine/ArmR/ForearmR",
+                                         "Hips/LegL",
+                                         "Hips/LegR",
+                                         "Hips/LegL/ShinL",
+                                         "Hips/LegR/ShinR"};
 // Smaller than every limb's half thickness: a closed joint covers this
 // disc round its centre whichever way the limbs bend.
 constexpr float kJointRadius = 0.035f;

@@ -233,6 +233,13 @@ TEST(Accident, AFallHasItsOwnStingAndTheLastOneShowsGameOverThroughTheFade) {
     ASSERT_GT(start, fading);
     for (long f = last; f < start; ++f) ASSERT_EQ(run.ui(f)["gameOver"]["shown"], true) << f;
     EXPECT_EQ(run.ui(start + 1)["gameOver"]["shown"], false);
+
+    // The last fall comes while the runner is still invincible from the
+    // put-back before it: the notice goes with the last life, so the word
+    // does not stand over a promise of more to come.
+    ASSERT_GT(run.game(last - 1)["invincible"].get<double>(), 0.0);
+    EXPECT_EQ(run.ui(last - 1)["invincible"]["shown"], true);
+    for (long f = last; f < start; ++f) ASSERT_EQ(run.ui(f)["invincible"]["shown"], false) << f;
 }
 
 TEST(Accident, PauseHoldsTheRunAndTheKnockBack) {

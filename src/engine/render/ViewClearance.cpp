@@ -40,12 +40,11 @@ float heightUnder(const WorldBox& box, Vec3 eye, Vec3 focus, float clearance) {
     return focus.y + (limit - focus.y) * length / s1;
 }
 
-// Where the segment from `from` to `to` first enters `box` grown by
-// `clearance`, as a fraction of the way; above 1 when it does not, and when
-// it starts inside (what the focus stands in never moves the eye).
-float entry(const WorldBox& box, Vec3 from, Vec3 to, float clearance) {
-    const Vec3 lo = box.min - Vec3(clearance), hi = box.max + Vec3(clearance);
-    if (glm::all(glm::greaterThan(from, lo)) && glm::all(glm::lessThan(from, hi))) return 2.0f;
+bool inside(Vec3 p, Vec3 lo, Vec3 hi) { return glm::all(glm::greaterThan(p, lo)) && glm::all(glm::lessThan(p, hi)); }
+
+// Where the segment from `from` to `to` first enters the box from `lo` to
+// `hi`, as a fraction of the way; above 1 when it does not.
+float crossing(Vec3 lo, Vec3 hi, Vec3 from, Vec3 to) {
     const Vec3 d = to - from;
     float enter = 0.0f, leave = 1.0f;
     for (int a = 0; a < 3; ++a) {
@@ -60,6 +59,19 @@ float entry(const WorldBox& box, Vec3 from, Vec3 to, float clearance) {
         if (enter > leave) return 2.0f;
     }
     return enter;
+}
+
+// How far along the segment from `from` to `to` the eye must stop for
+// `box`: where the segment enters the box grown by `clearance`, when the
+// segment runs through the box itself or ends within the clearance; above 1
+// otherwise. What the focus stands in never moves the eye, and a line that
+// only passes near a box hides nothing: a thin band on the floor under a bar
+// would otherwise pull an eye lowered under the bar up against the runner.
+float entry(const WorldBox& box, Vec3 from, Vec3 to, float clearance) {
+    const Vec3 lo = box.min - Vec3(clearance), hi = box.max + Vec3(clearance);
+    if (inside(from, lo, hi)) return 2.0f;
+    if (!inside(to, lo, hi) && crossing(box.min, box.max, from, to) > 1.0f) return 2.0f;
+    return crossing(lo, hi, from, to);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 //
 // Boxes whose underside hangs over both the focus and the eye's height (a
 // low bar the focus passes under) lower the eye under them, gradually as the
-// box comes between the two; any other box in the way pulls the eye in along
-// that line to just before it. Pure geometry on world-aligned boxes, so the
-// drawing alone changes: the camera's object stays where it was put.
+// box comes between the two; any other box that the line runs through, or
+// that the eye stands within `clearance` of, pulls the eye in along that line
+// to just before it (a line merely passing near a box leaves the view open).
+// Pure geometry on world-aligned boxes, so the drawing alone changes: the
+// camera's object stays where it was put.
 #pragma once
 
 #include "engine/core/Math.h"

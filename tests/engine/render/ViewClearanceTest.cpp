@@ -85,3 +85,38 @@ TEST(ViewClearanceTest, WhatTheFocusStandsInNeverMovesTheEye) {
     const WorldBox around{{-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}};
     expectNear(cleared({around}), kEye, "box around the focus");
 }
+
+TEST(ViewClearanceTest, AnEyeLoweredUnderABarIsNotPulledUpAgainstTheRunnerByWhatItLooksPast) {
+    // A sliding runner's hips, the bar 2.5 m behind them: the eye goes under
+    // the bar, its line of sight passing just above the floor. Things on the
+    // floor that the line only passes near hide nothing.
+    const Vec3 focus{0.0f, 0.31f, 0.0f};
+    const std::vector<WorldBox> under{barAt(-2.5f), {{-2.0f, -1.0f, -3.2f}, {2.0f, 0.0f, 20.0f}}};
+    struct Case {
+        const char* what;
+        WorldBox box;
+    };
+    const Case cases[] = {
+        {"the striped band on the floor under the bar", {{-2.0f, 0.001f, -2.95f}, {2.0f, 0.011f, -2.05f}}},
+        {"the floor of the piece behind", {{-2.0f, -1.0f, -30.0f}, {2.0f, 0.0f, -3.2f}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<WorldBox> boxes = under;
+        boxes.push_back(c.box);
+        const Vec3 eye = cleared(boxes, kEye, focus);
+        EXPECT_EQ(eye.z, kEye.z) << c.what << ": the eye keeps its distance behind the runner";
+        const WorldBox bar = barAt(-2.5f);
+        const float alongToBar = (focus.z - (bar.min.z - kClearance)) / (focus.z - eye.z);
+        EXPECT_LE(focus.y + (eye.y - focus.y) * alongToBar, bar.min.y - kClearance + 1e-4f)
+            << c.what << ": the line to the runner passes under the bar";
+        EXPECT_GE(eye.y, kClearance) << c.what << ": clear of the floor";
+    }
+}
+
+TEST(ViewClearanceTest, AnEyeTooNearABoxComesAwayFromItThoughItsLineIsOpen) {
+    // A wall beside the eye, 0.3 m off its line.
+    const WorldBox wall{{0.3f, 0.0f, -5.0f}, {1.0f, 3.0f, -3.0f}};
+    const Vec3 eye = cleared({wall});
+    EXPECT_NEAR(eye.z, wall.max.z + kClearance, 1e-4f);
+    EXPECT_GT(eye.y, kFocus.y);
+}
