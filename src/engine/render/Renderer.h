@@ -58,6 +58,7 @@ private:
     UiRenderer interface_;
     ShaderProgram smoothingProgram_;
     ShaderProgram copyProgram_;
+    ShaderProgram edgeMarkProgram_;
     GLint texelSize_ = -1;
     GLuint emptyVao_ = 0;
     SceneTexture texture_;

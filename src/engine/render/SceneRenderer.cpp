@@ -113,6 +113,9 @@ SceneRenderer::SceneRenderer(GlApi api)
     meshTwoSided_ = meshProgram_.uniform("uTwoSided");
     plainTwoSided_ = plainProgram_.uniform("uTwoSided");
     shadowTwoSided_ = shadowProgram_.uniform("uTwoSided");
+    meshLumaAlpha_ = meshProgram_.uniform("uLumaAlpha");
+    plainLumaAlpha_ = plainProgram_.uniform("uLumaAlpha");
+    skyLumaAlpha_ = skyProgram_.uniform("uLumaAlpha");
     skyProgram_.use();
     glUniform1i(skyProgram_.uniform("uDetail"), kDetailUnit);
     glUniform2f(skyProgram_.uniform("uGrid"), static_cast<float>(kSkyColumns), static_cast<float>(kSkyRows));
@@ -284,8 +287,9 @@ void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
 
 void SceneRenderer::prepare(Scene& scene) { gather(scene); }
 
-void SceneRenderer::draw(Scene& scene, int width, int height) {
+void SceneRenderer::draw(Scene& scene, int width, int height, bool brightnessInAlpha) {
     stats_ = {};
+    brightnessInAlpha_ = brightnessInAlpha;
     width = std::max(width, 1);
     height = std::max(height, 1);
     glViewport(0, 0, width, height);
@@ -353,7 +357,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     const bool sky = first && camera.skyGradient;
     if (first && !sky) {
         const ColorRGBA& c = camera.clearColor;
-        glClearColor(c.r, c.g, c.b, 1.0f);
+        glClearColor(c.r, c.g, c.b, brightnessInAlpha_ ? 0.299f * c.r + 0.587f * c.g + 0.114f * c.b : 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -421,26 +425,37 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glActiveTexture(GL_TEXTURE0 + kDetailUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
     glActiveTexture(GL_TEXTURE0);
+    const float lumaAlpha = brightnessInAlpha_ ? 1.0f : 0.0f;
     setFrameUniforms(plainProgram_, viewProj, settings, eyePosition);
+    glUniform1f(plainLumaAlpha_, lumaAlpha);
     setFrameUniforms(meshProgram_, viewProj, settings, eyePosition);
+    glUniform1f(meshLumaAlpha_, lumaAlpha);
     drawRuns(0, opaqueRuns);
     if (sky) drawSky(camera, settings, viewProj);
     if (runs_.size() == opaqueRuns) return;
 
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     if (shadowRuns > opaqueRuns) {
+        // A shadow is black: the brightness under it falls as its colour does.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, brightnessInAlpha_ ? GL_ZERO : GL_ONE,
+                            GL_ONE_MINUS_SRC_ALPHA);
         setFrameUniforms(shadowProgram_, viewProj, settings, eyePosition);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -2.0f);
         if (profiler_) profiler_->section("shadows");
         drawRuns(opaqueRuns, shadowRuns);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        meshProgram_.use();
-        bound_ = &meshProgram_;
     }
+    // The alpha is the blend's weight here, so the brightness under a
+    // see-through object stays (its own soft edges need no smoothing).
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    meshProgram_.use();
+    bound_ = &meshProgram_;
+    glUniform1f(meshLumaAlpha_, 0.0f);
+    if (brightnessInAlpha_) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     drawRuns(shadowRuns, runs_.size());
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -455,6 +470,7 @@ void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     skyProgram_.use();
+    glUniform1f(skyLumaAlpha_, brightnessInAlpha_ ? 1.0f : 0.0f);
     const glm::mat4 inverse = glm::inverse(viewProj);
     glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform4f(skyTop_, camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);

@@ -36,8 +36,11 @@ public:
     // physics answers; drawing only reads what this found.
     void prepare(Scene& scene);
     // What prepare gathered, into the bound framebuffer, which is `width` x
-    // `height` pixels. With no active camera the picture is black.
-    void draw(Scene& scene, int width, int height);
+    // `height` pixels. With no active camera the picture is black. With
+    // `brightnessInAlpha` the alpha of each pixel is its brightness, which
+    // the edge smoothing pass reads, instead of 1 (see-through objects leave
+    // it as what they cover showed).
+    void draw(Scene& scene, int width, int height, bool brightnessInAlpha = false);
     // Whether prepare found a camera to draw with.
     bool hasCamera() const { return !cameras_.empty(); }
     // On by default. Off leaves the shadows undrawn; where they fall is
@@ -138,6 +141,8 @@ private:
           skyClouds_ = -1, skyHills_ = -1;
     GLuint detail_ = 0;  // the pattern layers (DetailTextures), one texture array
     GLint meshTwoSided_ = -1, plainTwoSided_ = -1, shadowTwoSided_ = -1;
+    GLint meshLumaAlpha_ = -1, plainLumaAlpha_ = -1, skyLumaAlpha_ = -1;
+    bool brightnessInAlpha_ = false;        // of the frame being drawn
     const ShaderProgram* bound_ = nullptr;  // the program in use while runs are drawn
     GLuint emptyVao_ = 0;
     GLuint instanceBuffer_ = 0;

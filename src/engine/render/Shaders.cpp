@@ -163,6 +163,7 @@ uniform vec3 uLightColor;
 uniform vec3 uFog;  // on (0/1), start, end
 uniform vec3 uFogColor;
 uniform highp sampler2DArray uDetail;
+uniform float uLumaAlpha;  // 1: alpha takes the brightness, for the edge smoothing
 out vec4 fragColor;
 void main() {
 #ifdef PLAIN
@@ -174,7 +175,8 @@ void main() {
     vec3 chroma = albedo / max(max(albedo.r, albedo.g), max(albedo.b, 1e-3));
     vec3 light = vAmbient * mix(vec3(1.0), chroma, vShade) + vDirect;
     float fog = uFog.x * clamp((length(vToEye) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(albedo * light + uLightColor * vHighlight, uFogColor, fog), vColor.a);
+    vec3 colour = mix(albedo * light + uLightColor * vHighlight, uFogColor, fog);
+    fragColor = vec4(colour, uLumaAlpha > 0.5 ? dot(colour, vec3(0.299, 0.587, 0.114)) : vColor.a);
 }
 )";
 
@@ -258,6 +260,7 @@ uniform vec4 uSun;
 uniform vec3 uSunDir;
 uniform vec3 uHorizon;
 uniform vec4 uHills;
+uniform float uLumaAlpha;
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vDir);
@@ -267,7 +270,7 @@ void main() {
     vec2 hill = clamp((vRidge - dir.y) / 0.003 + 0.5, 0.0, 1.0) * uHills.a;
     sky = mix(sky, mix(uHorizon, uHills.rgb, haze.x), hill.x);
     sky = mix(sky, mix(uHorizon, uHills.rgb, haze.y), hill.y);
-    fragColor = vec4(sky, 1.0);
+    fragColor = vec4(sky, uLumaAlpha > 0.5 ? dot(sky, vec3(0.299, 0.587, 0.114)) : 1.0);
 }
 )";
 
@@ -281,35 +284,61 @@ void main() {
 )";
 
 // Fast approximate anti-aliasing, cut down for software rasterisers (which
-// run both sides of a branch, so every fetch counts): the brightness of the
-// pixel and its four diagonal neighbours, read unfiltered, gives the edge's
-// direction; where they differ enough, the picture is averaged over two
-// filtered taps along that edge, and elsewhere left as it was.
+// run both sides of a branch, so every fetch counts): the 3D view leaves
+// each pixel's brightness in its alpha; the brightness of the pixel and its
+// four diagonal neighbours gives the edge's direction, and the picture is
+// averaged over two filtered taps along that edge. It is drawn over the
+// edge marks' copy (below), depth-tested so that it runs only where they
+// found an edge; the same test here discards the rest, should the output
+// have no depth buffer for the marks.
 const char* const kSmoothingFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform vec2 uTexel;
 out vec4 fragColor;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
     ivec2 size = textureSize(uScene, 0);
     ivec2 top = size - 1;
     ivec2 p = min(ivec2(vUv * vec2(size)), top);
-    vec3 centre = texelFetch(uScene, p, 0).rgb;
-    float lNW = luma(texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).rgb);
-    float lNE = luma(texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).rgb);
-    float lSW = luma(texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).rgb);
-    float lSE = luma(texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).rgb);
-    float lM = luma(centre);
+    float lM = texelFetch(uScene, p, 0).a;
+    float lNW = texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).a;
+    float lNE = texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).a;
+    float lSW = texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).a;
+    float lSE = texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).a;
     float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (lMax - lMin < max(0.05, lMax * 0.125)) discard;
     vec2 dir = vec2((lNW + lNE) - (lSW + lSE), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
     vec2 uv = (vec2(p) + 0.5) * uTexel;
-    vec3 along = 0.5 * (texture(uScene, uv - dir * (1.0 / 6.0)).rgb + texture(uScene, uv + dir * (1.0 / 6.0)).rgb);
-    bool edge = lMax - lMin >= max(0.05, lMax * 0.125);
-    fragColor = vec4(edge ? along : centre, 1.0);
+    fragColor = vec4(0.5 * (texture(uScene, uv - dir * (1.0 / 6.0)).rgb + texture(uScene, uv + dir * (1.0 / 6.0)).rgb), 1.0);
+}
+)";
+
+// The picture under the smoothing pass, each pixel the 3D view's texel it
+// falls in; the pixels on an edge (by the same test as the smoothing
+// pass's) are marked at depth 0, the rest at 1, so that the smoothing pass,
+// depth-tested against the marks, is not even run for the blocks of pixels
+// without an edge.
+const char* const kEdgeMarkFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() {
+    ivec2 size = textureSize(uScene, 0);
+    ivec2 top = size - 1;
+    ivec2 p = min(ivec2(vUv * vec2(size)), top);
+    vec4 centre = texelFetch(uScene, p, 0);
+    float lM = centre.a;
+    float lNW = texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).a;
+    float lNE = texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).a;
+    float lSW = texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).a;
+    float lSE = texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).a;
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    gl_FragDepth = lMax - lMin < max(0.05, lMax * 0.125) ? 1.0 : 0.0;
+    fragColor = vec4(centre.rgb, 1.0);
 }
 )";
 
