@@ -99,27 +99,23 @@ bool SceneRenderer::isTranslucent(const Material& material) { return material.tr
 
 SceneRenderer::SceneRenderer(GlApi api)
     : meshProgram_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
-      plainProgram_(api, "plain mesh", shaders::kMeshVertex, std::string("#define PLAIN\n") + shaders::kMeshFragment),
+      plainProgram_(api, "plain mesh", std::string("#define PLAIN\n") + shaders::kMeshVertex,
+                    std::string("#define PLAIN\n") + shaders::kMeshFragment),
       shadowProgram_(api, "shadow", shaders::kMeshVertex, shaders::kShadowFragment),
-      skyProgram_(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment) {
-    skyInverse_ = skyProgram_.uniform("uInvViewProj");
-    skyTop_ = skyProgram_.uniform("uTop");
-    skyBottom_ = skyProgram_.uniform("uBottom");
-    skyHorizon_ = skyProgram_.uniform("uHorizon");
-    skySun_ = skyProgram_.uniform("uSun");
-    skySunDir_ = skyProgram_.uniform("uSunDir");
-    skyClouds_ = skyProgram_.uniform("uClouds");
-    skyHills_ = skyProgram_.uniform("uHills");
+      skyPrograms_{ShaderProgram(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment),
+                   ShaderProgram(api, "plain sky", shaders::kSkyVertex,
+                                 std::string("#define FAR_FROM_HILLS_AND_SUN\n") + shaders::kSkyFragment)} {
     meshTwoSided_ = meshProgram_.uniform("uTwoSided");
     plainTwoSided_ = plainProgram_.uniform("uTwoSided");
     shadowTwoSided_ = shadowProgram_.uniform("uTwoSided");
     meshLumaAlpha_ = meshProgram_.uniform("uLumaAlpha");
     plainLumaAlpha_ = plainProgram_.uniform("uLumaAlpha");
-    skyLumaAlpha_ = skyProgram_.uniform("uLumaAlpha");
-    skyProgram_.use();
-    glUniform1i(skyProgram_.uniform("uDetail"), kDetailUnit);
-    glUniform2f(skyProgram_.uniform("uGrid"), static_cast<float>(kSkyColumns), static_cast<float>(kSkyRows));
-    glUniform1f(skyProgram_.uniform("uNoiseLayer"), static_cast<float>(TexturePattern::Noise));
+    for (const ShaderProgram& sky : skyPrograms_) {
+        sky.use();
+        glUniform1i(sky.uniform("uDetail"), kDetailUnit);
+        glUniform2f(sky.uniform("uGrid"), static_cast<float>(kSkyColumns), static_cast<float>(kSkyRows));
+        glUniform1f(sky.uniform("uNoiseLayer"), static_cast<float>(TexturePattern::Noise));
+    }
     meshProgram_.use();
     glUniform1i(meshProgram_.uniform("uDetail"), kDetailUnit);
     glUseProgram(0);
@@ -161,6 +157,11 @@ SceneRenderer::SceneRenderer(GlApi api)
     }
     glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao_);
+    glBindVertexArray(emptyVao_);
+    glGenBuffers(1, &skyCells_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyCells_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kSkyColumns * kSkyRows * 6 * sizeof(std::uint16_t), nullptr, GL_STREAM_DRAW);
+    glBindVertexArray(0);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -170,6 +171,7 @@ SceneRenderer::~SceneRenderer() {
         glDeleteVertexArrays(1, &m.vao);
     }
     glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &skyCells_);
     glDeleteVertexArrays(1, &emptyVao_);
     if (detail_) glDeleteTextures(1, &detail_);
 }
@@ -460,6 +462,52 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glDisable(GL_BLEND);
 }
 
+std::size_t SceneRenderer::sortSkyCells(const glm::mat4& inverseViewProj, Vec3 sunDirection, bool sun, bool hills) {
+    // As the sky's vertex shader finds them.
+    constexpr int kCorners = (kSkyColumns + 1) * (kSkyRows + 1);
+    std::array<Vec3, kCorners> corners;
+    for (int row = 0; row <= kSkyRows; ++row)
+        for (int column = 0; column <= kSkyColumns; ++column) {
+            const Vec2 p =
+                Vec2(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows) * 2.0f - Vec2(1.0f);
+            const glm::vec4 nearPoint = inverseViewProj * glm::vec4(p, -1.0f, 1.0f);
+            const glm::vec4 farPoint = inverseViewProj * glm::vec4(p, 1.0f, 1.0f);
+            corners[static_cast<std::size_t>(row * (kSkyColumns + 1) + column)] =
+                glm::normalize(Vec3(farPoint) / farPoint.w - Vec3(nearPoint) / nearPoint.w);
+        }
+    // The ridges rise at most twice their base (0.05) above the horizon, plus
+    // their soft edge; the sun's disc ends some 0.055 from its centre.
+    constexpr float kHighestRidge = 0.1f + 0.003f;
+    constexpr float kSunReach = 0.06f;
+    skyVertices_.resize(static_cast<std::size_t>(kSkyColumns * kSkyRows * 6));
+    std::size_t detailed = 0, plain = skyVertices_.size();
+    for (int cell = 0; cell < kSkyColumns * kSkyRows; ++cell) {
+        const int row = cell / kSkyColumns, column = cell % kSkyColumns;
+        const auto corner = [&](int r, int c) {
+            return corners[static_cast<std::size_t>((row + r) * (kSkyColumns + 1) + column + c)];
+        };
+        const Vec3 four[4] = {corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1)};
+        float lowest = four[0].y, highest = four[0].y, nearestSun = -1.0f;
+        for (const Vec3& d : four) {
+            lowest = std::min(lowest, d.y);
+            highest = std::max(highest, d.y);
+            nearestSun = std::max(nearestSun, glm::dot(d, sunDirection));
+        }
+        // Every point of the cell lies within its diagonal of a corner.
+        const float span = std::max(std::acos(std::clamp(glm::dot(four[0], four[3]), -1.0f, 1.0f)),
+                                    std::acos(std::clamp(glm::dot(four[1], four[2]), -1.0f, 1.0f)));
+        const bool nearHills = hills && highest >= 0.0f && lowest <= kHighestRidge;
+        const bool nearSun = sun && nearestSun >= std::cos(std::min(span + kSunReach, 3.14159f));
+        // Both kinds of cell fill the list from one end; the first goes up.
+        if (nearHills || nearSun) {
+            for (int v = 0; v < 6; ++v) skyVertices_[detailed++] = static_cast<std::uint16_t>(cell * 6 + v);
+        } else {
+            for (int v = 0; v < 6; ++v) skyVertices_[--plain] = static_cast<std::uint16_t>(cell * 6 + v);
+        }
+    }
+    return detailed;
+}
+
 void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& viewProj) {
     if (profiler_) profiler_->section("sky");
     // At the far plane, behind everything drawn: only the pixels nothing
@@ -469,14 +517,7 @@ void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    skyProgram_.use();
-    glUniform1f(skyLumaAlpha_, brightnessInAlpha_ ? 1.0f : 0.0f);
     const glm::mat4 inverse = glm::inverse(viewProj);
-    glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniform4f(skyTop_, camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
-    glUniform4f(skyBottom_, camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
-    // Fogged ground ends in the fog's colour, so the sky starts from it.
-    setRgb(skyHorizon_, settings.fog ? settings.fogColor : camera.skyBottom);
     // The sun stands where the light comes from, lowered to the camera's sun elevation.
     const Vec3 toLight = -settings.lightDirection;
     const Vec2 flat(toLight.x, toLight.z);
@@ -484,14 +525,32 @@ void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     const float maxElevation = glm::radians(std::clamp(camera.sunElevation, 0.0f, 90.0f));
     const float elevation = std::min(std::atan2(toLight.y, flatLength), maxElevation);
     const Vec2 heading = flatLength > 1e-5f ? flat / flatLength : Vec2(0.0f, 1.0f);
-    glUniform3f(skySunDir_, heading.x * std::cos(elevation), std::sin(elevation), heading.y * std::cos(elevation));
-    const auto setRgba = [](GLint at, const ColorRGBA& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
-    setRgba(skySun_, camera.skySun);
-    setRgba(skyClouds_, camera.skyClouds);
-    setRgba(skyHills_, camera.skyHills);
+    const Vec3 sunDirection(heading.x * std::cos(elevation), std::sin(elevation), heading.y * std::cos(elevation));
+    const std::size_t detailed = sortSkyCells(inverse, sunDirection, camera.skySun.a > 0.0f, camera.skyHills.a > 0.0f);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
-    if (profiler_) profiler_->countDraw();
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(skyVertices_.size() * sizeof(std::uint16_t)),
+                    skyVertices_.data());
+    const auto setRgba = [](GLint at, const ColorRGBA& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
+    for (std::size_t k = 0; k < skyPrograms_.size(); ++k) {
+        const std::size_t first = k == 0 ? 0 : detailed;
+        const std::size_t count = k == 0 ? detailed : skyVertices_.size() - detailed;
+        if (count == 0) continue;
+        const ShaderProgram& sky = skyPrograms_[k];
+        sky.use();
+        glUniform1f(sky.uniform("uLumaAlpha"), brightnessInAlpha_ ? 1.0f : 0.0f);
+        glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniform4f(sky.uniform("uTop"), camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
+        glUniform4f(sky.uniform("uBottom"), camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
+        // Fogged ground ends in the fog's colour, so the sky starts from it.
+        setRgb(sky.uniform("uHorizon"), settings.fog ? settings.fogColor : camera.skyBottom);
+        glUniform3f(sky.uniform("uSunDir"), sunDirection.x, sunDirection.y, sunDirection.z);
+        setRgba(sky.uniform("uSun"), camera.skySun);
+        setRgba(sky.uniform("uClouds"), camera.skyClouds);
+        setRgba(sky.uniform("uHills"), camera.skyHills);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(first * sizeof(std::uint16_t)));
+        if (profiler_) profiler_->countDraw();
+    }
     glDepthMask(GL_TRUE);
     meshProgram_.use();
     bound_ = &meshProgram_;
