@@ -331,7 +331,8 @@ void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::ma
     setRgb(program.uniform("uRim"), settings.rim);
     glUniform1f(program.uniform("uOcclusion"), settings.occlusion);
     glUniform3f(program.uniform("uCameraPos"), eye.x, eye.y, eye.z);
-    glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart, settings.fogEnd);
+    glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart,
+                1.0f / std::max(settings.fogEnd - settings.fogStart, 1e-3f));
     setRgb(program.uniform("uFogColor"), settings.fogColor);
 }
 

@@ -177,7 +177,7 @@ in float vHighlight;
 #endif
 flat in float vLayer;
 uniform vec3 uLightColor;
-uniform vec3 uFog;  // on (0/1), start, end
+uniform vec3 uFog;  // on (0/1), start, one over the distance from start to end
 uniform vec3 uFogColor;
 uniform highp sampler2DArray uDetail;
 uniform float uLumaAlpha;  // 1: alpha takes the brightness, for the edge smoothing
@@ -188,10 +188,10 @@ void main() {
 #else
     vec2 detail = texture(uDetail, vec3(vUv, vLayer)).rg;
     vec3 albedo = mix(vColor.rgb, vPatternColor.rgb, detail.r * vPatternColor.a) * detail.g;
-    vec3 chroma = albedo / max(max(albedo.r, albedo.g), max(albedo.b, 1e-3));
+    vec3 chroma = albedo * (1.0 / max(max(albedo.r, albedo.g), max(albedo.b, 1e-3)));
     vec3 lit = albedo * (vLight + vChromaLight * chroma) + uLightColor * vHighlight;
 #endif
-    float fog = uFog.x * clamp((length(vToEye) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
+    float fog = uFog.x * clamp((length(vToEye) - uFog.y) * uFog.z, 0.0, 1.0);
     vec3 colour = mix(lit, uFogColor, fog);
     fragColor = vec4(colour, uLumaAlpha > 0.5 ? dot(colour, vec3(0.299, 0.587, 0.114)) : vColor.a);
 }
@@ -206,7 +206,7 @@ uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
     float r = length(vUv * 2.0 - 1.0);
-    float fog = uFog.x * clamp((length(vToEye) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
+    float fog = uFog.x * clamp((length(vToEye) - uFog.y) * uFog.z, 0.0, 1.0);
     fragColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(0.15, 1.0, r)) * (1.0 - fog));
 }
 )";
