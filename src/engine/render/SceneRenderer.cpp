@@ -24,6 +24,7 @@ constexpr GLint kDetailUnit = 2;
 // the clouds' plane, a few hundred vertices.
 constexpr int kSkyColumns = 12;
 constexpr int kSkyRows = 20;
+constexpr std::size_t kSkyVertices = std::size_t{kSkyColumns} * kSkyRows * 6;
 // Renderers smaller than this (pickups, glints) never move a camera's eye:
 // the near plane takes care of them.
 constexpr float kSmallestBlocker = 0.5f;
@@ -160,7 +161,8 @@ SceneRenderer::SceneRenderer(GlApi api)
     glBindVertexArray(emptyVao_);
     glGenBuffers(1, &skyCells_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyCells_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kSkyColumns * kSkyRows * 6 * sizeof(std::uint16_t), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kSkyVertices * sizeof(std::uint16_t)), nullptr,
+                 GL_STREAM_DRAW);
     glBindVertexArray(0);
 }
 
@@ -473,19 +475,21 @@ std::size_t SceneRenderer::sortSkyCells(const glm::mat4& inverseViewProj, Vec3 s
                 Vec2(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows) * 2.0f - Vec2(1.0f);
             const glm::vec4 nearPoint = inverseViewProj * glm::vec4(p, -1.0f, 1.0f);
             const glm::vec4 farPoint = inverseViewProj * glm::vec4(p, 1.0f, 1.0f);
-            corners[static_cast<std::size_t>(row * (kSkyColumns + 1) + column)] =
+            const int at = row * (kSkyColumns + 1) + column;
+            corners[static_cast<std::size_t>(at)] =
                 glm::normalize(Vec3(farPoint) / farPoint.w - Vec3(nearPoint) / nearPoint.w);
         }
     // The ridges rise at most twice their base (0.05) above the horizon, plus
     // their soft edge; the sun's disc ends some 0.055 from its centre.
     constexpr float kHighestRidge = 0.1f + 0.003f;
     constexpr float kSunReach = 0.06f;
-    skyVertices_.resize(static_cast<std::size_t>(kSkyColumns * kSkyRows * 6));
+    skyVertices_.resize(kSkyVertices);
     std::size_t detailed = 0, plain = skyVertices_.size();
     for (int cell = 0; cell < kSkyColumns * kSkyRows; ++cell) {
         const int row = cell / kSkyColumns, column = cell % kSkyColumns;
         const auto corner = [&](int r, int c) {
-            return corners[static_cast<std::size_t>((row + r) * (kSkyColumns + 1) + column + c)];
+            const int at = (row + r) * (kSkyColumns + 1) + column + c;
+            return corners[static_cast<std::size_t>(at)];
         };
         const Vec3 four[4] = {corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1)};
         float lowest = four[0].y, highest = four[0].y, nearestSun = -1.0f;
