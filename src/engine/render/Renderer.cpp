@@ -9,12 +9,15 @@ Renderer::Renderer(GlApi api)
     : scene_(api),
       interface_(api),
       smoothingProgram_(api, "edge smoothing", shaders::kSmoothingVertex, shaders::kSmoothingFragment),
-      copyProgram_(api, "scene copy", shaders::kSmoothingVertex, shaders::kCopyFragment) {
+      copyProgram_(api, "scene copy", shaders::kSmoothingVertex, shaders::kCopyFragment),
+      edgeMarkProgram_(api, "edge marks", shaders::kSmoothingVertex, shaders::kEdgeMarkFragment) {
     texelSize_ = smoothingProgram_.uniform("uTexel");
     smoothingProgram_.use();
     glUniform1i(smoothingProgram_.uniform("uScene"), 0);
     copyProgram_.use();
     glUniform1i(copyProgram_.uniform("uScene"), 0);
+    edgeMarkProgram_.use();
+    glUniform1i(edgeMarkProgram_.uniform("uScene"), 0);
     glGenVertexArrays(1, &emptyVao_);
 }
 
@@ -101,26 +104,40 @@ void Renderer::drawFrame(Scene& scene, int width, int height) {
         }
         if (viaTexture && texture_.framebuffer) {
             glBindFramebuffer(GL_FRAMEBUFFER, texture_.framebuffer);
-            scene_.draw(scene, texture_.width, texture_.height);
+            scene_.draw(scene, texture_.width, texture_.height, smoothing_);
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
             if (profiler_) profiler_->section(smoothing_ ? "edge smoothing" : "scene copy");
             glViewport(0, 0, width, height);
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
-            if (smoothing_) {
-                smoothingProgram_.use();
-                glUniform2f(texelSize_, 1.0f / static_cast<float>(texture_.width),
-                            1.0f / static_cast<float>(texture_.height));
-            } else {
-                copyProgram_.use();
-            }
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture_.colour);
             glBindVertexArray(emptyVao_);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            // Smoothing: the picture as it is with its edges marked in the
+            // depth buffer, then the pass over it, run only on the marks.
+            if (smoothing_) {
+                glEnable(GL_DEPTH_TEST);
+                glDepthMask(GL_TRUE);
+                glDepthFunc(GL_ALWAYS);
+                edgeMarkProgram_.use();
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                glDepthMask(GL_FALSE);
+                // The pass lies at depth 0.5: over the marks at 0 only.
+                glDepthFunc(GL_GREATER);
+                smoothingProgram_.use();
+                glUniform2f(texelSize_, 1.0f / static_cast<float>(texture_.width),
+                            1.0f / static_cast<float>(texture_.height));
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                glDepthMask(GL_TRUE);
+                glDepthFunc(GL_LEQUAL);
+                glDisable(GL_DEPTH_TEST);
+            } else {
+                copyProgram_.use();
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            }
             glBindVertexArray(0);
-            if (profiler_) profiler_->countDraw();
+            if (profiler_) profiler_->countDraw(smoothing_ ? 2 : 1);
         } else {
             scene_.draw(scene, width, height);
         }

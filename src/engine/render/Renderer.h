@@ -28,7 +28,9 @@ public:
     void drawFrame(Scene& scene, int width, int height);
 
     // On by default; off draws the 3D view straight into the output with
-    // hard edges (for comparing costs and pictures).
+    // hard edges (for comparing costs and pictures). Smoothing marks the
+    // edges in the output's depth buffer, where it has one, and leaves its
+    // contents undefined for what is drawn after.
     void setEdgeSmoothing(bool on) { smoothing_ = on; }
     bool edgeSmoothing() const { return smoothing_; }
     // The 3D view's resolution as a share of the output's, 0.25 to 1 (1 by
@@ -58,6 +60,7 @@ private:
     UiRenderer interface_;
     ShaderProgram smoothingProgram_;
     ShaderProgram copyProgram_;
+    ShaderProgram edgeMarkProgram_;
     GLint texelSize_ = -1;
     GLuint emptyVao_ = 0;
     SceneTexture texture_;

@@ -24,6 +24,7 @@ constexpr GLint kDetailUnit = 2;
 // the clouds' plane, a few hundred vertices.
 constexpr int kSkyColumns = 12;
 constexpr int kSkyRows = 20;
+constexpr std::size_t kSkyVertices = std::size_t{kSkyColumns} * kSkyRows * 6;
 // Renderers smaller than this (pickups, glints) never move a camera's eye:
 // the near plane takes care of them.
 constexpr float kSmallestBlocker = 0.5f;
@@ -99,24 +100,23 @@ bool SceneRenderer::isTranslucent(const Material& material) { return material.tr
 
 SceneRenderer::SceneRenderer(GlApi api)
     : meshProgram_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
-      plainProgram_(api, "plain mesh", shaders::kMeshVertex, std::string("#define PLAIN\n") + shaders::kMeshFragment),
+      plainProgram_(api, "plain mesh", std::string("#define PLAIN\n") + shaders::kMeshVertex,
+                    std::string("#define PLAIN\n") + shaders::kMeshFragment),
       shadowProgram_(api, "shadow", shaders::kMeshVertex, shaders::kShadowFragment),
-      skyProgram_(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment) {
-    skyInverse_ = skyProgram_.uniform("uInvViewProj");
-    skyTop_ = skyProgram_.uniform("uTop");
-    skyBottom_ = skyProgram_.uniform("uBottom");
-    skyHorizon_ = skyProgram_.uniform("uHorizon");
-    skySun_ = skyProgram_.uniform("uSun");
-    skySunDir_ = skyProgram_.uniform("uSunDir");
-    skyClouds_ = skyProgram_.uniform("uClouds");
-    skyHills_ = skyProgram_.uniform("uHills");
+      skyPrograms_{ShaderProgram(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment),
+                   ShaderProgram(api, "plain sky", shaders::kSkyVertex,
+                                 std::string("#define FAR_FROM_HILLS_AND_SUN\n") + shaders::kSkyFragment)} {
     meshTwoSided_ = meshProgram_.uniform("uTwoSided");
     plainTwoSided_ = plainProgram_.uniform("uTwoSided");
     shadowTwoSided_ = shadowProgram_.uniform("uTwoSided");
-    skyProgram_.use();
-    glUniform1i(skyProgram_.uniform("uDetail"), kDetailUnit);
-    glUniform2f(skyProgram_.uniform("uGrid"), static_cast<float>(kSkyColumns), static_cast<float>(kSkyRows));
-    glUniform1f(skyProgram_.uniform("uNoiseLayer"), static_cast<float>(TexturePattern::Noise));
+    meshLumaAlpha_ = meshProgram_.uniform("uLumaAlpha");
+    plainLumaAlpha_ = plainProgram_.uniform("uLumaAlpha");
+    for (const ShaderProgram& sky : skyPrograms_) {
+        sky.use();
+        glUniform1i(sky.uniform("uDetail"), kDetailUnit);
+        glUniform2f(sky.uniform("uGrid"), static_cast<float>(kSkyColumns), static_cast<float>(kSkyRows));
+        glUniform1f(sky.uniform("uNoiseLayer"), static_cast<float>(TexturePattern::Noise));
+    }
     meshProgram_.use();
     glUniform1i(meshProgram_.uniform("uDetail"), kDetailUnit);
     glUseProgram(0);
@@ -158,6 +158,12 @@ SceneRenderer::SceneRenderer(GlApi api)
     }
     glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao_);
+    glBindVertexArray(emptyVao_);
+    glGenBuffers(1, &skyCells_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyCells_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kSkyVertices * sizeof(std::uint16_t)), nullptr,
+                 GL_STREAM_DRAW);
+    glBindVertexArray(0);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -167,6 +173,7 @@ SceneRenderer::~SceneRenderer() {
         glDeleteVertexArrays(1, &m.vao);
     }
     glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &skyCells_);
     glDeleteVertexArrays(1, &emptyVao_);
     if (detail_) glDeleteTextures(1, &detail_);
 }
@@ -284,8 +291,9 @@ void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
 
 void SceneRenderer::prepare(Scene& scene) { gather(scene); }
 
-void SceneRenderer::draw(Scene& scene, int width, int height) {
+void SceneRenderer::draw(Scene& scene, int width, int height, bool brightnessInAlpha) {
     stats_ = {};
+    brightnessInAlpha_ = brightnessInAlpha;
     width = std::max(width, 1);
     height = std::max(height, 1);
     glViewport(0, 0, width, height);
@@ -325,7 +333,8 @@ void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::ma
     setRgb(program.uniform("uRim"), settings.rim);
     glUniform1f(program.uniform("uOcclusion"), settings.occlusion);
     glUniform3f(program.uniform("uCameraPos"), eye.x, eye.y, eye.z);
-    glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart, settings.fogEnd);
+    glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart,
+                1.0f / std::max(settings.fogEnd - settings.fogStart, 1e-3f));
     setRgb(program.uniform("uFogColor"), settings.fogColor);
 }
 
@@ -353,7 +362,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     const bool sky = first && camera.skyGradient;
     if (first && !sky) {
         const ColorRGBA& c = camera.clearColor;
-        glClearColor(c.r, c.g, c.b, 1.0f);
+        glClearColor(c.r, c.g, c.b, brightnessInAlpha_ ? 0.299f * c.r + 0.587f * c.g + 0.114f * c.b : 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -421,28 +430,87 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glActiveTexture(GL_TEXTURE0 + kDetailUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
     glActiveTexture(GL_TEXTURE0);
+    const float lumaAlpha = brightnessInAlpha_ ? 1.0f : 0.0f;
     setFrameUniforms(plainProgram_, viewProj, settings, eyePosition);
+    glUniform1f(plainLumaAlpha_, lumaAlpha);
     setFrameUniforms(meshProgram_, viewProj, settings, eyePosition);
+    glUniform1f(meshLumaAlpha_, lumaAlpha);
     drawRuns(0, opaqueRuns);
     if (sky) drawSky(camera, settings, viewProj);
     if (runs_.size() == opaqueRuns) return;
 
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     if (shadowRuns > opaqueRuns) {
+        // A shadow is black: the brightness under it falls as its colour does.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, brightnessInAlpha_ ? GL_ZERO : GL_ONE,
+                            GL_ONE_MINUS_SRC_ALPHA);
         setFrameUniforms(shadowProgram_, viewProj, settings, eyePosition);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -2.0f);
         if (profiler_) profiler_->section("shadows");
         drawRuns(opaqueRuns, shadowRuns);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        meshProgram_.use();
-        bound_ = &meshProgram_;
     }
+    // The alpha is the blend's weight here, so the brightness under a
+    // see-through object stays (its own soft edges need no smoothing).
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    meshProgram_.use();
+    bound_ = &meshProgram_;
+    glUniform1f(meshLumaAlpha_, 0.0f);
+    if (brightnessInAlpha_) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     drawRuns(shadowRuns, runs_.size());
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+std::size_t SceneRenderer::sortSkyCells(const glm::mat4& inverseViewProj, Vec3 sunDirection, bool sun, bool hills) {
+    // As the sky's vertex shader finds them.
+    constexpr int kCorners = (kSkyColumns + 1) * (kSkyRows + 1);
+    std::array<Vec3, kCorners> corners;
+    for (int row = 0; row <= kSkyRows; ++row)
+        for (int column = 0; column <= kSkyColumns; ++column) {
+            const Vec2 p =
+                Vec2(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows) * 2.0f - Vec2(1.0f);
+            const glm::vec4 nearPoint = inverseViewProj * glm::vec4(p, -1.0f, 1.0f);
+            const glm::vec4 farPoint = inverseViewProj * glm::vec4(p, 1.0f, 1.0f);
+            const int at = row * (kSkyColumns + 1) + column;
+            corners[static_cast<std::size_t>(at)] =
+                glm::normalize(Vec3(farPoint) / farPoint.w - Vec3(nearPoint) / nearPoint.w);
+        }
+    // The ridges rise at most twice their base (0.05) above the horizon, plus
+    // their soft edge; the sun's disc ends some 0.055 from its centre.
+    constexpr float kHighestRidge = 0.1f + 0.003f;
+    constexpr float kSunReach = 0.06f;
+    skyVertices_.resize(kSkyVertices);
+    std::size_t detailed = 0, plain = skyVertices_.size();
+    for (int cell = 0; cell < kSkyColumns * kSkyRows; ++cell) {
+        const int row = cell / kSkyColumns, column = cell % kSkyColumns;
+        const auto corner = [&](int r, int c) {
+            const int at = (row + r) * (kSkyColumns + 1) + column + c;
+            return corners[static_cast<std::size_t>(at)];
+        };
+        const Vec3 four[4] = {corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1)};
+        float lowest = four[0].y, highest = four[0].y, nearestSun = -1.0f;
+        for (const Vec3& d : four) {
+            lowest = std::min(lowest, d.y);
+            highest = std::max(highest, d.y);
+            nearestSun = std::max(nearestSun, glm::dot(d, sunDirection));
+        }
+        // Every point of the cell lies within its diagonal of a corner.
+        const float span = std::max(std::acos(std::clamp(glm::dot(four[0], four[3]), -1.0f, 1.0f)),
+                                    std::acos(std::clamp(glm::dot(four[1], four[2]), -1.0f, 1.0f)));
+        const bool nearHills = hills && highest >= 0.0f && lowest <= kHighestRidge;
+        const bool nearSun = sun && nearestSun >= std::cos(std::min(span + kSunReach, 3.14159f));
+        // Both kinds of cell fill the list from one end; the first goes up.
+        if (nearHills || nearSun) {
+            for (int v = 0; v < 6; ++v) skyVertices_[detailed++] = static_cast<std::uint16_t>(cell * 6 + v);
+        } else {
+            for (int v = 0; v < 6; ++v) skyVertices_[--plain] = static_cast<std::uint16_t>(cell * 6 + v);
+        }
+    }
+    return detailed;
 }
 
 void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& viewProj) {
@@ -454,13 +522,7 @@ void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    skyProgram_.use();
     const glm::mat4 inverse = glm::inverse(viewProj);
-    glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniform4f(skyTop_, camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
-    glUniform4f(skyBottom_, camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
-    // Fogged ground ends in the fog's colour, so the sky starts from it.
-    setRgb(skyHorizon_, settings.fog ? settings.fogColor : camera.skyBottom);
     // The sun stands where the light comes from, lowered to the camera's sun elevation.
     const Vec3 toLight = -settings.lightDirection;
     const Vec2 flat(toLight.x, toLight.z);
@@ -468,14 +530,32 @@ void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     const float maxElevation = glm::radians(std::clamp(camera.sunElevation, 0.0f, 90.0f));
     const float elevation = std::min(std::atan2(toLight.y, flatLength), maxElevation);
     const Vec2 heading = flatLength > 1e-5f ? flat / flatLength : Vec2(0.0f, 1.0f);
-    glUniform3f(skySunDir_, heading.x * std::cos(elevation), std::sin(elevation), heading.y * std::cos(elevation));
-    const auto setRgba = [](GLint at, const ColorRGBA& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
-    setRgba(skySun_, camera.skySun);
-    setRgba(skyClouds_, camera.skyClouds);
-    setRgba(skyHills_, camera.skyHills);
+    const Vec3 sunDirection(heading.x * std::cos(elevation), std::sin(elevation), heading.y * std::cos(elevation));
+    const std::size_t detailed = sortSkyCells(inverse, sunDirection, camera.skySun.a > 0.0f, camera.skyHills.a > 0.0f);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
-    if (profiler_) profiler_->countDraw();
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(skyVertices_.size() * sizeof(std::uint16_t)),
+                    skyVertices_.data());
+    const auto setRgba = [](GLint at, const ColorRGBA& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
+    for (std::size_t k = 0; k < skyPrograms_.size(); ++k) {
+        const std::size_t first = k == 0 ? 0 : detailed;
+        const std::size_t count = k == 0 ? detailed : skyVertices_.size() - detailed;
+        if (count == 0) continue;
+        const ShaderProgram& sky = skyPrograms_[k];
+        sky.use();
+        glUniform1f(sky.uniform("uLumaAlpha"), brightnessInAlpha_ ? 1.0f : 0.0f);
+        glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniform4f(sky.uniform("uTop"), camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
+        glUniform4f(sky.uniform("uBottom"), camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
+        // Fogged ground ends in the fog's colour, so the sky starts from it.
+        setRgb(sky.uniform("uHorizon"), settings.fog ? settings.fogColor : camera.skyBottom);
+        glUniform3f(sky.uniform("uSunDir"), sunDirection.x, sunDirection.y, sunDirection.z);
+        setRgba(sky.uniform("uSun"), camera.skySun);
+        setRgba(sky.uniform("uClouds"), camera.skyClouds);
+        setRgba(sky.uniform("uHills"), camera.skyHills);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(first * sizeof(std::uint16_t)));
+        if (profiler_) profiler_->countDraw();
+    }
     glDepthMask(GL_TRUE);
     meshProgram_.use();
     bound_ = &meshProgram_;

@@ -17,6 +17,7 @@
 #include "engine/render/ViewClearance.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,11 @@ public:
     // physics answers; drawing only reads what this found.
     void prepare(Scene& scene);
     // What prepare gathered, into the bound framebuffer, which is `width` x
-    // `height` pixels. With no active camera the picture is black.
-    void draw(Scene& scene, int width, int height);
+    // `height` pixels. With no active camera the picture is black. With
+    // `brightnessInAlpha` the alpha of each pixel is its brightness, which
+    // the edge smoothing pass reads, instead of 1 (see-through objects leave
+    // it as what they cover showed).
+    void draw(Scene& scene, int width, int height, bool brightnessInAlpha = false);
     // Whether prepare found a camera to draw with.
     bool hasCamera() const { return !cameras_.empty(); }
     // On by default. Off leaves the shadows undrawn; where they fall is
@@ -121,6 +125,8 @@ private:
     void drawRuns(std::size_t first, std::size_t end);
     void drawRun(const Run& run);
     void drawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& viewProj);
+    // Fills skyVertices_; returns how many of them the detailed cells take.
+    std::size_t sortSkyCells(const glm::mat4& inverseViewProj, Vec3 sunDirection, bool sun, bool hills);
     int kindIndex(SceneObject object);
     void findShadow(Scene& scene, const Item& caster);
     WorldBox worldBox(MeshShape shape, const glm::mat4& model) const;
@@ -133,11 +139,15 @@ private:
     ShaderProgram meshProgram_;
     ShaderProgram plainProgram_;  // the same without the pattern fetch
     ShaderProgram shadowProgram_;
-    ShaderProgram skyProgram_;
-    GLint skyInverse_ = -1, skyTop_ = -1, skyBottom_ = -1, skyHorizon_ = -1, skySun_ = -1, skySunDir_ = -1,
-          skyClouds_ = -1, skyHills_ = -1;
-    GLuint detail_ = 0;  // the pattern layers (DetailTextures), one texture array
+    // The sky's cells that may show the hills' outline or the sun's disc,
+    // and (the second) the rest, which show only what their corners give.
+    std::array<ShaderProgram, 2> skyPrograms_;
+    GLuint skyCells_ = 0;                     // the vertices of the cells each draws
+    std::vector<std::uint16_t> skyVertices_;  // the detailed cells' first
+    GLuint detail_ = 0;                       // the pattern layers (DetailTextures), one texture array
     GLint meshTwoSided_ = -1, plainTwoSided_ = -1, shadowTwoSided_ = -1;
+    GLint meshLumaAlpha_ = -1, plainLumaAlpha_ = -1;
+    bool brightnessInAlpha_ = false;        // of the frame being drawn
     const ShaderProgram* bound_ = nullptr;  // the program in use while runs are drawn
     GLuint emptyVao_ = 0;
     GLuint instanceBuffer_ = 0;

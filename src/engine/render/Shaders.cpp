@@ -117,10 +117,15 @@ out vec2 vUv;
 flat out vec4 vColor;
 flat out vec4 vPatternColor;
 out vec3 vToEye;
-out vec3 vAmbient;
-out vec3 vDirect;  // the key light and the glow
-out float vShade;  // how far the colour's chroma is pushed up
+#ifdef PLAIN
+out vec3 vLit;  // the colour lit: a plain colour is the same all over
+#else
+// The light a pixel's colour takes is vLight + vChromaLight times the
+// colour's chroma, plus the highlight.
+out vec3 vLight;
+out vec3 vChromaLight;
 out float vHighlight;
+#endif
 flat out float vLayer;
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
@@ -132,12 +137,20 @@ void main() {
     float facing = dot(n, -uLightDir);
     float diffuse = max(facing + 0.25, 0.0) * 0.8;
     vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5) * mix(1.0, aOcclusion, uOcclusion);
-    vAmbient = ambient;
-    vShade = 0.35 * (1.0 - diffuse);
+    float shade = 0.35 * (1.0 - diffuse);  // how far the colour's chroma is pushed up
     // The rim light on the edges turned away from the eye; it lights what stands, not the floor.
     float edge = 1.0 - abs(dot(n, v));
-    vDirect = uLightColor * diffuse + iSurface.z + uRim * (edge * edge * edge * (1.0 - n.y * n.y));
-    vHighlight = iSurface.x * pow(max(dot(n, normalize(v - uLightDir)), 0.0), iSurface.y) * step(0.0, facing);
+    vec3 direct = uLightColor * diffuse + iSurface.z + uRim * (edge * edge * edge * (1.0 - n.y * n.y));
+    float highlight = iSurface.x * pow(max(dot(n, normalize(v - uLightDir)), 0.0), iSurface.y) * step(0.0, facing);
+#ifdef PLAIN
+    vec3 albedo = iColor.rgb;
+    vec3 chroma = albedo / max(max(albedo.r, albedo.g), max(albedo.b, 1e-3));
+    vLit = albedo * (ambient * mix(vec3(1.0), chroma, shade) + direct) + uLightColor * highlight;
+#else
+    vLight = ambient * (1.0 - shade) + direct;
+    vChromaLight = ambient * shade;
+    vHighlight = highlight;
+#endif
     vToEye = toEye;
     vUv = aUv * iUvTransform.xy + iUvTransform.zw;
     vColor = iColor;
@@ -148,33 +161,39 @@ void main() {
 )";
 
 // One fetch of the pattern layer blends and shades the colour; plain
-// materials are drawn with PLAIN defined, which reads none.
+// materials are drawn with PLAIN defined, which reads none and is lit whole
+// at the vertices (its colour, and so its chroma, is the same all over).
 const char* const kMeshFragment = R"(
 in vec2 vUv;
 flat in vec4 vColor;
 flat in vec4 vPatternColor;
 in vec3 vToEye;
-in vec3 vAmbient;
-in vec3 vDirect;
-in float vShade;
+#ifdef PLAIN
+in vec3 vLit;
+#else
+in vec3 vLight;
+in vec3 vChromaLight;
 in float vHighlight;
+#endif
 flat in float vLayer;
 uniform vec3 uLightColor;
-uniform vec3 uFog;  // on (0/1), start, end
+uniform vec3 uFog;  // on (0/1), start, one over the distance from start to end
 uniform vec3 uFogColor;
 uniform highp sampler2DArray uDetail;
+uniform float uLumaAlpha;  // 1: alpha takes the brightness, for the edge smoothing
 out vec4 fragColor;
 void main() {
 #ifdef PLAIN
-    vec3 albedo = vColor.rgb;
+    vec3 lit = vLit;
 #else
     vec2 detail = texture(uDetail, vec3(vUv, vLayer)).rg;
     vec3 albedo = mix(vColor.rgb, vPatternColor.rgb, detail.r * vPatternColor.a) * detail.g;
+    vec3 chroma = albedo * (1.0 / max(max(albedo.r, albedo.g), max(albedo.b, 1e-3)));
+    vec3 lit = albedo * (vLight + vChromaLight * chroma) + uLightColor * vHighlight;
 #endif
-    vec3 chroma = albedo / max(max(albedo.r, albedo.g), max(albedo.b, 1e-3));
-    vec3 light = vAmbient * mix(vec3(1.0), chroma, vShade) + vDirect;
-    float fog = uFog.x * clamp((length(vToEye) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(albedo * light + uLightColor * vHighlight, uFogColor, fog), vColor.a);
+    float fog = uFog.x * clamp((length(vToEye) - uFog.y) * uFog.z, 0.0, 1.0);
+    vec3 colour = mix(lit, uFogColor, fog);
+    fragColor = vec4(colour, uLumaAlpha > 0.5 ? dot(colour, vec3(0.299, 0.587, 0.114)) : vColor.a);
 }
 )";
 
@@ -187,7 +206,7 @@ uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
     float r = length(vUv * 2.0 - 1.0);
-    float fog = uFog.x * clamp((length(vToEye) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
+    float fog = uFog.x * clamp((length(vToEye) - uFog.y) * uFog.z, 0.0, 1.0);
     fragColor = vec4(0.0, 0.0, 0.0, vColor.a * (1.0 - smoothstep(0.15, 1.0, r)) * (1.0 - fog));
 }
 )";
@@ -197,7 +216,10 @@ void main() {
 // screen, made from the vertex index alone; what changes slowly across it
 // (the gradient, the sun's glow, the hills' outline, the clouds, which are
 // soft and large) is worked out at its corners, so that a pixel pays only
-// for the sun's disc and two hill edges. Everything melts into
+// for the sun's disc and two hill edges, and the cells that show neither
+// (the sky above the hills away from the sun, the ground's haze below the
+// horizon) are drawn with FAR_FROM_HILLS_AND_SUN defined, which pays for
+// nothing. Everything melts into
 // the fog's colour toward the horizon, so that fogged ground meets the sky
 // without a seam. Each part is weighed by its strength, 0 leaving it out.
 const char* const kSkyVertex = R"(
@@ -212,9 +234,15 @@ uniform vec4 uClouds;
 uniform float uNoiseLayer;
 uniform highp sampler2DArray uDetail;
 uniform vec2 uGrid;  // columns, rows
+const float kRidgeSoftness = 0.003;
 out vec3 vDir;
 out vec3 vSky;
-out vec2 vRidge;  // the far and the near ridge's height, in sky height
+// Of the far and the near ridge: their heights (in sky height) over the
+// width of their soft edge, and one over the heights, for the haze; and the
+// sun's strength faded toward the horizon. They change slowly across a cell.
+out vec2 vRidgeEdge;
+out vec2 vRidgeInverse;
+out float vSunStrength;
 float ridge(float along, float base, float seed) {
     return base * (1.0 + 0.55 * sin(along * 3.0 + seed) + 0.3 * sin(along * 7.0 + seed * 2.3) +
                    0.15 * sin(along * 17.0 + seed * 4.1));
@@ -244,7 +272,10 @@ void main() {
     sky = mix(sky, uClouds.rgb * mix(0.8, 1.0, cover), cover);
     vSky = mix(uHorizon, sky, clear);
     float along = atan(dir.x, dir.z);
-    vRidge = vec2(ridge(along, 0.05, 1.3), ridge(along, 0.03, 4.7));
+    vec2 heights = vec2(ridge(along, 0.05, 1.3), ridge(along, 0.03, 4.7));
+    vRidgeEdge = heights / kRidgeSoftness;
+    vRidgeInverse = 1.0 / max(heights, vec2(1e-4));
+    vSunStrength = uSun.a * smoothstep(0.0, 0.05, dir.y);
     vDir = dir;
     gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -253,21 +284,28 @@ void main() {
 const char* const kSkyFragment = R"(
 in vec3 vDir;
 in vec3 vSky;
-in vec2 vRidge;
+in vec2 vRidgeEdge;
+in vec2 vRidgeInverse;
+in float vSunStrength;
 uniform vec4 uSun;
 uniform vec3 uSunDir;
 uniform vec3 uHorizon;
 uniform vec4 uHills;
+uniform float uLumaAlpha;
 out vec4 fragColor;
 void main() {
+#ifdef FAR_FROM_HILLS_AND_SUN
+    vec3 sky = vSky;
+#else
     vec3 dir = normalize(vDir);
-    vec3 sky = vSky + uSun.rgb * (uSun.a * smoothstep(0.9985, 0.9992, dot(dir, uSunDir)) * smoothstep(0.0, 0.05, dir.y));
+    vec3 sky = vSky + uSun.rgb * (vSunStrength * smoothstep(0.9985, 0.9992, dot(dir, uSunDir)));
     // Hazed toward their feet; their edges a little soft, a few pixels of a portrait view.
-    vec2 haze = clamp(dir.y / vRidge, 0.0, 1.0) * vec2(0.4, 0.75);
-    vec2 hill = clamp((vRidge - dir.y) / 0.003 + 0.5, 0.0, 1.0) * uHills.a;
+    vec2 haze = clamp(dir.y * vRidgeInverse, 0.0, 1.0) * vec2(0.4, 0.75);
+    vec2 hill = clamp(vRidgeEdge - dir.y * (1.0 / 0.003) + 0.5, 0.0, 1.0) * uHills.a;
     sky = mix(sky, mix(uHorizon, uHills.rgb, haze.x), hill.x);
     sky = mix(sky, mix(uHorizon, uHills.rgb, haze.y), hill.y);
-    fragColor = vec4(sky, 1.0);
+#endif
+    fragColor = vec4(sky, uLumaAlpha > 0.5 ? dot(sky, vec3(0.299, 0.587, 0.114)) : 1.0);
 }
 )";
 
@@ -281,35 +319,61 @@ void main() {
 )";
 
 // Fast approximate anti-aliasing, cut down for software rasterisers (which
-// run both sides of a branch, so every fetch counts): the brightness of the
-// pixel and its four diagonal neighbours, read unfiltered, gives the edge's
-// direction; where they differ enough, the picture is averaged over two
-// filtered taps along that edge, and elsewhere left as it was.
+// run both sides of a branch, so every fetch counts): the 3D view leaves
+// each pixel's brightness in its alpha; the brightness of the pixel and its
+// four diagonal neighbours gives the edge's direction, and the picture is
+// averaged over two filtered taps along that edge. It is drawn over the
+// edge marks' copy (below), depth-tested so that it runs only where they
+// found an edge; the same test here discards the rest, should the output
+// have no depth buffer for the marks.
 const char* const kSmoothingFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform vec2 uTexel;
 out vec4 fragColor;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
     ivec2 size = textureSize(uScene, 0);
     ivec2 top = size - 1;
     ivec2 p = min(ivec2(vUv * vec2(size)), top);
-    vec3 centre = texelFetch(uScene, p, 0).rgb;
-    float lNW = luma(texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).rgb);
-    float lNE = luma(texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).rgb);
-    float lSW = luma(texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).rgb);
-    float lSE = luma(texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).rgb);
-    float lM = luma(centre);
+    float lM = texelFetch(uScene, p, 0).a;
+    float lNW = texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).a;
+    float lNE = texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).a;
+    float lSW = texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).a;
+    float lSE = texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).a;
     float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (lMax - lMin < max(0.05, lMax * 0.125)) discard;
     vec2 dir = vec2((lNW + lNE) - (lSW + lSE), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
     vec2 uv = (vec2(p) + 0.5) * uTexel;
-    vec3 along = 0.5 * (texture(uScene, uv - dir * (1.0 / 6.0)).rgb + texture(uScene, uv + dir * (1.0 / 6.0)).rgb);
-    bool edge = lMax - lMin >= max(0.05, lMax * 0.125);
-    fragColor = vec4(edge ? along : centre, 1.0);
+    fragColor = vec4(0.5 * (texture(uScene, uv - dir * (1.0 / 6.0)).rgb + texture(uScene, uv + dir * (1.0 / 6.0)).rgb), 1.0);
+}
+)";
+
+// The picture under the smoothing pass, each pixel the 3D view's texel it
+// falls in; the pixels on an edge (by the same test as the smoothing
+// pass's) are marked at depth 0, the rest at 1, so that the smoothing pass,
+// depth-tested against the marks, is not even run for the blocks of pixels
+// without an edge.
+const char* const kEdgeMarkFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() {
+    ivec2 size = textureSize(uScene, 0);
+    ivec2 top = size - 1;
+    ivec2 p = min(ivec2(vUv * vec2(size)), top);
+    vec4 centre = texelFetch(uScene, p, 0);
+    float lM = centre.a;
+    float lNW = texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).a;
+    float lNE = texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).a;
+    float lSW = texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).a;
+    float lSE = texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).a;
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    gl_FragDepth = lMax - lMin < max(0.05, lMax * 0.125) ? 1.0 : 0.0;
+    fragColor = vec4(centre.rgb, 1.0);
 }
 )";
 

@@ -52,6 +52,8 @@ extern const char* const kSmoothingVertex;
 extern const char* const kSmoothingFragment;
 // A smaller 3D view scaled up to the output without smoothing, filtered.
 extern const char* const kCopyFragment;
+// The 3D view's texels unfiltered, under the smoothing pass, and where its edges are.
+extern const char* const kEdgeMarkFragment;
 // Interface quads: shapes, icons and glyphs.
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;

@@ -409,6 +409,40 @@ TEST_F(DrawingTest, SkyAndFogMeetAtTheHorizon) {
     EXPECT_TRUE(sun.r > 250 && sun.g > 240) << "the sun where the light comes from: " << sun;
 }
 
+// The sky shades its hills' outline only in the cells near the horizon:
+// every column must still show hills there, and none above them.
+TEST_F(DrawingTest, HillsLineTheWholeHorizonAndNothingAboveThem) {
+    Camera& camera = addCamera();
+    camera.skyGradient = true;
+    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
+    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    camera.skySun = {1.0f, 1.0f, 1.0f, 0.0f};
+    camera.skyClouds = {1.0f, 1.0f, 1.0f, 0.0f};
+    camera.skyHills = {1.0f, 0.0f, 0.0f, 1.0f};
+    scene.extension<RenderSettings>().fog = false;
+    draw();
+    // Level at the horizon: the screen's middle row. The ridges stand 15 to
+    // 31 rows (0.05 to 0.1 of the sky's height) over it; above 45 rows none.
+    const int horizon = kHeight / 2;
+    std::vector<int> bare;
+    int above = 0, highest = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        int hill = 0;
+        for (int y = horizon - 40; y < horizon; ++y) {
+            if (at(x, y).r <= 30) continue;
+            ++hill;
+            highest = std::max(highest, horizon - y);
+        }
+        if (hill < 4) bare.push_back(x);
+        for (int y = 0; y < horizon - 45; ++y) above += at(x, y).r > 10 ? 1 : 0;
+    }
+    EXPECT_TRUE(bare.empty()) << bare.size() << " columns without hills, the first " << bare.front();
+    EXPECT_EQ(above, 0) << "pixels of hill colour high in the sky";
+    // In this view the far ridge peaks some 22 rows up, over the cell row
+    // 16 rows up.
+    EXPECT_GT(highest, 18) << "the ridges are cut off";
+}
+
 // A highlight brightens a glossy surface where it mirrors the light toward
 // the eye and nowhere else; a glowing one shows its colour with no light.
 TEST_F(DrawingTest, HighlightsAndGlowFollowTheMaterial) {
