@@ -7,6 +7,7 @@
 #include "GameRegistration.h"
 #include "Product.h"
 #include "autoplay/Autopilot.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/app/Frame.h"
 #include "engine/app/Replay.h"
 #include "engine/app/ScriptPlayer.h"
@@ -330,6 +331,8 @@ struct ReplayPlayback {
         time::reset();
         SettingsStore::instance().openInMemory(replay.header.save);
         data::loadScene(scene, mainScene());
+        // As a headless run without pictures plays it.
+        scene.extension<AnimationSystem>().setPosesShown(false);
         seedRandom(replay.header.seed);
         skipRandom(replay.header.drawn);
         const app::ScreenSize screen = swipeRunner().screen;
