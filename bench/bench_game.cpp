@@ -5,12 +5,17 @@
 // ten minutes of a whole game played again in frames per CPU second, and
 // what recording those ten minutes costs and takes.
 #include "GameRegistration.h"
+#include "Product.h"
 #include "autoplay/Autopilot.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/app/Frame.h"
 #include "engine/app/Replay.h"
+#include "engine/app/ScriptPlayer.h"
+#include "engine/app/TraceWriter.h"
 #include "engine/core/InputRecorder.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
+#include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "game/GameController.h"
 #include "support/AllocationCounter.h"
@@ -23,6 +28,8 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,35 +268,125 @@ double processCpuSeconds() {
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
-// Checking a replay means playing the whole game again, headless and without a
-// trace, as fast as it goes: ten minutes of endless autoplay from the title on
-// (the title and the opening flight are frames too, some 300 of them; the rest
-// is the run). Frames per CPU second of the process (CPU time, because the wall
-// clock of a shared machine says more about the others' load), the median of
-// a few plays; the scene's loading is not counted.
-void BM_TenMinuteReplayCpu(benchmark::State& state) {
-    constexpr long kFrames = 36000;
+// Frames per CPU second of the process (CPU time, because the wall clock of a
+// shared machine says more about the others' load), the median of a few
+// plays of `frames` frames; what a play makes before its first frame is not
+// counted.
+template <class Play>
+void framesPerCpuSecond(benchmark::State& state, long frames, Play&& play) {
     constexpr int kPlays = 5;
     std::vector<double> seconds;
-    long notRunning = 0;
-    for (auto _ : state) {
-        for (int p = 0; p < kPlays; ++p) {
-            EndlessAutoplay play(0.0f, false, 3);
-            notRunning = 0;
-            const double start = processCpuSeconds();
-            for (long f = 0; f < kFrames; ++f) {
-                app::runFrame(play.scene, kDt, play.hooks);
-                notRunning += !play.running();
-            }
-            seconds.push_back(processCpuSeconds() - start);
-        }
-    }
+    for (auto _ : state)
+        for (int p = 0; p < kPlays; ++p) seconds.push_back(play());
     std::sort(seconds.begin(), seconds.end());
     const double median = seconds[seconds.size() / 2];
-    state.counters["frames_per_cpu_second"] = double(kFrames) / median;
+    state.counters["frames_per_cpu_second"] = double(frames) / median;
     state.counters["cpu_seconds_median"] = median;
     state.counters["cpu_seconds_best"] = seconds.front();
+}
+
+constexpr long kTenMinutes = 36000;
+constexpr unsigned kReplaySeed = 3;
+
+// Ten minutes of endless autoplay from the title on (the title and the
+// opening flight are frames too, some 300 of them; the rest is the run), the
+// pilot at the controls, without a trace.
+void BM_TenMinuteAutoplayCpu(benchmark::State& state) {
+    long notRunning = 0;
+    framesPerCpuSecond(state, kTenMinutes, [&] {
+        EndlessAutoplay play(0.0f, false, kReplaySeed);
+        notRunning = 0;
+        const double start = processCpuSeconds();
+        for (long f = 0; f < kTenMinutes; ++f) {
+            app::runFrame(play.scene, kDt, play.hooks);
+            notRunning += !play.running();
+        }
+        return processCpuSeconds() - start;
+    });
     state.counters["frames_not_running"] = double(notRunning);
+}
+BENCHMARK(BM_TenMinuteAutoplayCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The trace line of the frame `run` runs, with the trace switched on for that frame only.
+template <class Run>
+std::string tracedFrame(long frame, const Scene& scene, Run&& run) {
+    std::ostringstream line;
+    app::TraceWriter trace(line);
+    run();
+    trace.writeFrame(frame, scene);
+    trace.flush();
+    return line.str();
+}
+
+// A replay played as --replay plays it: from its seed, on its save, with its
+// input alone.
+struct ReplayPlayback {
+    Scene scene;
+    std::optional<app::ScriptPlayer> player;
+    app::FrameHooks hooks;
+    long frame = 0;
+
+    explicit ReplayPlayback(const app::Replay& replay) {
+        seedRandom(replay.header.seed);
+        time::reset();
+        SettingsStore::instance().openInMemory(replay.header.save);
+        data::loadScene(scene, mainScene());
+        // As a headless run without pictures plays it.
+        scene.extension<AnimationSystem>().setPosesShown(false);
+        seedRandom(replay.header.seed);
+        skipRandom(replay.header.drawn);
+        const app::ScreenSize screen = swipeRunner().screen;
+        player.emplace(replay.script, Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
+        hooks.input = [this] { player->feedInput(frame, time::realNow(), scene); };
+        hooks.deliver = [this] { player->deliver(frame, scene); };
+    }
+    ReplayPlayback(const ReplayPlayback&) = delete;
+    ReplayPlayback& operator=(const ReplayPlayback&) = delete;
+    // Out of line, so that a profiler can count from here (valgrind's --toggle-collect).
+    [[gnu::noinline]] void step() {
+        app::runFrame(scene, player->frameSeconds(frame, kDt), hooks);
+        ++frame;
+    }
+};
+
+// Checking a replay means playing the whole game again, headless and without a
+// trace, as fast as it goes: the ten minutes above recorded as the program
+// records them, then played from the replay's input alone, as --replay plays
+// it (the pilot is not there). Each play must end in the recorded run's last
+// trace line, or the figure would be of another run.
+void BM_TenMinuteReplayCpu(benchmark::State& state) {
+    std::string recorded, lastLine;
+    {
+        time::reset();
+        EndlessAutoplay play(0.0f, false, kReplaySeed);
+        app::ReplayHeader header;
+        header.version = "swiperun 1.0.0";
+        header.seed = kReplaySeed;
+        header.drawn = randomDrawn();
+        header.save = SettingsStore::instance().values();
+        InputRecorder recorder;
+        setActiveInputRecorder(&recorder);
+        for (long f = 0; f < kTenMinutes; ++f) {
+            recorder.setFrame(f);
+            recorder.frameTime(kDt);
+            if (f + 1 < kTenMinutes) app::runFrame(play.scene, kDt, play.hooks);
+            else lastLine = tracedFrame(f, play.scene, [&] { app::runFrame(play.scene, kDt, play.hooks); });
+        }
+        setActiveInputRecorder(nullptr);
+        recorded = app::replayHeaderText(header) + recorder.text();
+    }
+    const app::Replay replay = app::parseReplay(recorded, "recorded");
+    bool same = true;
+    framesPerCpuSecond(state, kTenMinutes, [&] {
+        ReplayPlayback play(replay);
+        const double start = processCpuSeconds();
+        while (play.frame + 1 < kTenMinutes) play.step();
+        const double seconds = processCpuSeconds() - start;
+        same = same && tracedFrame(play.frame, play.scene, [&] { play.step(); }) == lastLine;
+        return seconds;
+    });
+    if (!same) state.SkipWithError("the replay did not end as the recorded run did");
+    state.counters["replay_kB"] = double(recorded.size()) / 1000.0;
 }
 BENCHMARK(BM_TenMinuteReplayCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -37,7 +37,7 @@ void AnimationSystem::advance(float seconds) {
     // Members that join during the pass start moving next frame.
     const std::size_t animatorCount = animators_.size();
     for (std::size_t i = 0; i < animatorCount; ++i)
-        if (animators_[i]) animators_[i]->advance(seconds);
+        if (animators_[i]) animators_[i]->advance(seconds, posesShown_);
     const std::size_t pathCount = paths_.size();
     for (std::size_t i = 0; i < pathCount; ++i)
         if (paths_[i]) paths_[i]->advance(seconds);

@@ -28,6 +28,11 @@ public:
     void onPhase(FramePhase phase) override;
     // Advances everything by `seconds` (the Animation phase passes the frame time).
     void advance(float seconds);
+    // Whether anything draws the scene: when nothing does, animators play
+    // their states and events without posing their bones, which only a
+    // picture shows. On until a driver without pictures says otherwise.
+    void setPosesShown(bool shown) { posesShown_ = shown; }
+    bool posesShown() const { return posesShown_; }
 
     // The controller file `name` under the asset folder, read on first use.
     // Throws DataError.
@@ -39,6 +44,7 @@ private:
     std::vector<Animator*> animators_;
     std::vector<CameraPath*> paths_;
     bool advancing_ = false;
+    bool posesShown_ = true;
     std::map<std::string, std::shared_ptr<const AnimController>> controllers_;
 };
 

@@ -164,7 +164,7 @@ void Animator::enterState(int state) {
     stateTime_ = 0.0;
 }
 
-void Animator::advance(float seconds) {
+void Animator::advance(float seconds, bool pose) {
     if (!bind()) return;
     const double step = static_cast<double>(seconds) * speed_;
     if (!(step > 0.0)) return;
@@ -186,7 +186,8 @@ void Animator::advance(float seconds) {
             break;
         }
     }
-    applyPose();
+    if (pose) applyPose();
+    else blendWeight();
     for (std::size_t i = 0; i < pendingEvents_.size(); ++i) scene().sendNamedMessage(object(), *pendingEvents_[i]);
     pendingEvents_.clear();
 }
@@ -267,20 +268,24 @@ void Animator::sample(int stateIndex, double time, std::vector<BonePose>& out) c
     }
 }
 
+float Animator::blendWeight() {
+    if (!(blendTime_ > 0.0f)) return 1.0f;
+    const float w = math::clamp01(blendElapsed_ / blendTime_);
+    if (w >= 1.0f) {
+        blendTime_ = 0.0f;
+        fromState_ = -1;
+    }
+    return w;
+}
+
 void Animator::applyPose() {
     sample(state_, stateTime_, pose_);
-    if (blendTime_ > 0.0f) {
-        const float w = math::clamp01(blendElapsed_ / blendTime_);
-        if (w >= 1.0f) {
-            blendTime_ = 0.0f;
-            fromState_ = -1;
-        } else {
-            if (!fromHeld_ && fromState_ >= 0) sample(fromState_, fromTime_, fromPose_);
-            for (std::size_t i = 0; i < pose_.size(); ++i) {
-                pose_[i].position = math::lerp(fromPose_[i].position, pose_[i].position, w);
-                pose_[i].rotation = math::slerp(fromPose_[i].rotation, pose_[i].rotation, w);
-                pose_[i].scale = math::lerp(fromPose_[i].scale, pose_[i].scale, w);
-            }
+    if (const float w = blendWeight(); w < 1.0f) {
+        if (!fromHeld_ && fromState_ >= 0) sample(fromState_, fromTime_, fromPose_);
+        for (std::size_t i = 0; i < pose_.size(); ++i) {
+            pose_[i].position = math::lerp(fromPose_[i].position, pose_[i].position, w);
+            pose_[i].rotation = math::slerp(fromPose_[i].rotation, pose_[i].rotation, w);
+            pose_[i].scale = math::lerp(fromPose_[i].scale, pose_[i].scale, w);
         }
     }
     const std::vector<std::uint8_t>& channels = boundData_->boneChannels;

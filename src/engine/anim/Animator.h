@@ -73,8 +73,10 @@ public:
     float stateTime() const { return static_cast<float>(stateTime_); }
 
     // Moves the animation on by `seconds` of scaled time (the animation
-    // system calls it once a frame with the frame time).
-    void advance(float seconds);
+    // system calls it once a frame with the frame time). Without `pose` the
+    // states, transitions and events move on as ever but the bones are left
+    // where they are: nobody draws them.
+    void advance(float seconds, bool pose = true);
 
     void onEnabled() override;
     void onDisabled() override;
@@ -93,6 +95,8 @@ private:
     void collectEvents(const AnimState& state, double from, double to);
     void sample(int state, double time, std::vector<BonePose>& out) const;
     void applyPose();
+    // What applyPose does to the blend besides posing: it ends once it is complete.
+    float blendWeight();
 
     float speed_ = 1.0f;
 

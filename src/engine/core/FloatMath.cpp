@@ -124,6 +124,9 @@ float sin(float x) {
 
 float cos(float x) {
     if (!std::isfinite(x)) return x - x;
+    // What the series gives for 0, without working it out: a turn about one
+    // axis of three (a spinning coin) asks for two.
+    if (x == 0.0f) return 1.0f;
     const Reduced a = reduce(x);
     const double value = (a.quadrant & 1) ? -sinSeries(a.r) : cosSeries(a.r);
     return static_cast<float>(a.quadrant & 2 ? -value : value);

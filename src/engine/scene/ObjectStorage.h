@@ -37,6 +37,11 @@ struct ObjectRecord {
     std::uint32_t originGeneration = 0;
     bool kept = false;              // a top object switched off and waiting for reuse
     std::uint64_t poseWritten = 0;  // the storage's pose clock when the local pose was last written
+    // The local-to-world matrix as last composed, and the structure version
+    // and pose clock it was composed at: asked many times a frame, it seldom changes.
+    glm::mat4 worldMatrix{1.0f};
+    std::uint64_t worldMatrixStructure = ~std::uint64_t{0};
+    std::uint64_t worldMatrixClock = 0;
 };
 
 class ObjectStorage {

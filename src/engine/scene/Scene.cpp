@@ -136,4 +136,15 @@ void Scene::stock(SceneObject source, std::size_t count) { pool_.stock(source, c
 std::size_t Scene::keptCopyCount() const { return pool_.copies().size(); }
 bool Scene::isKept(SceneObject object) const { return pool_.isKept(object); }
 
+const glm::mat4& Scene::worldMatrix(std::uint32_t index) {
+    Record& r = records_[index];
+    if (poseUnchangedSince(handle(index), {r.worldMatrixStructure, r.worldMatrixClock})) return r.worldMatrix;
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), r.localPosition) * glm::mat4_cast(r.localRotation) *
+                            glm::scale(glm::mat4(1.0f), r.localScale);
+    r.worldMatrix = r.parent != kNone ? worldMatrix(r.parent) * local : local;
+    r.worldMatrixStructure = records_.structureVersion();
+    r.worldMatrixClock = records_.poseClock();
+    return r.worldMatrix;
+}
+
 }  // namespace engine

@@ -147,6 +147,9 @@ public:
     void setParent(SceneObject object, SceneObject parent, bool keepWorldPose);
     void noteStructureChange() { records_.structureChanged(); }
     void notePoseWritten(std::uint32_t index) { records_.poseWritten(index); }
+    // The local-to-world matrix of the live object at `index`, composed again
+    // only when its local pose or one above it was written since the last time.
+    const glm::mat4& worldMatrix(std::uint32_t index);
 
 private:
     // The parts of a scene reach each other through it.

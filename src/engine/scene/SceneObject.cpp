@@ -93,14 +93,7 @@ void SceneObject::setLocalScale(Vec3 scale) const {
     scene_->notePoseWritten(index_);
 }
 
-glm::mat4 SceneObject::localToWorld() const {
-    if (!alive()) return glm::mat4(1.0f);
-    const Scene::Record& r = RECORD();
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), r.localPosition) * glm::mat4_cast(r.localRotation) *
-                      glm::scale(glm::mat4(1.0f), r.localScale);
-    const SceneObject p = parent();
-    return p ? p.localToWorld() * local : local;
-}
+glm::mat4 SceneObject::localToWorld() const { return alive() ? scene_->worldMatrix(index_) : glm::mat4(1.0f); }
 
 Vec3 SceneObject::position() const {
     if (!alive()) return Vec3(0.0f);

@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessRun.h"
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/input/Gestures.h"
 #include "platform/offscreen/OffscreenPictures.h"
 
@@ -24,6 +25,8 @@ int runHeadless(const RunSetup& setup) {
     session.loadReplay();
     if (const int failed = session.openTrace()) return failed;
     session.start(session.userSaveDirectory());
+    // Nothing draws a run without pictures: its bones need no poses.
+    if (options.screenshots.empty()) session.scene().extension<AnimationSystem>().setPosesShown(false);
 
     long frames = options.frames                                   ? *options.frames
                   : options.script.empty() && !session.replaying() ? kFramesWithoutScript

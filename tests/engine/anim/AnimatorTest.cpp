@@ -208,6 +208,29 @@ TEST_F(AnimatorTest, BlendMixesTheOutgoingPoseIntoTheIncoming) {
     EXPECT_NEAR(armX(), 10.0f, 1e-4f);
 }
 
+TEST_F(AnimatorTest, WithNothingDrawnStatesAndEventsPlayButBonesStayWhereTheyAre) {
+    scene.extension<AnimationSystem>().setPosesShown(false);
+    arm.setLocalPosition({3.0f, 0.0f, 0.0f});
+    animator->setTrigger("Go");
+    run(0.1f);
+    run(0.6f);
+    EXPECT_EQ(animator->currentState(), "walk");
+    EXPECT_EQ(counter->calls["Step"], 1);
+    animator->setTrigger("Back");
+    run(1.2f);
+    EXPECT_EQ(counter->calls["Waved"], 1);
+    EXPECT_EQ(animator->currentState(), "idle");
+    animator->setTrigger("Far");
+    run(0.3f);  // past the blend
+    EXPECT_EQ(animator->currentState(), "far");
+    EXPECT_FLOAT_EQ(armX(), 3.0f);
+
+    // Drawn again, the next frame shows the state as it stands.
+    scene.extension<AnimationSystem>().setPosesShown(true);
+    run(0.1f);
+    EXPECT_NEAR(armX(), 10.0f, 1e-4f);
+}
+
 TEST_F(AnimatorTest, InactiveFigureDoesNotAdvance) {
     animator->setTrigger("Go");
     figure.setActive(false);
