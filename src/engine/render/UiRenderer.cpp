@@ -17,6 +17,9 @@ namespace {
 constexpr float kPanelShare = 0.05f;
 // Screen pixels inside a box's edge that its smoothing can still reach.
 constexpr float kRimReach = 2.0f;
+// A box smaller than this many screen pixels is not worth cutting into
+// pieces: the quads and the call cost more than its edge's shading.
+constexpr float kCutBoxArea = 16000.0f;
 // Distance-field step per atlas pixel of a glyph's field.
 constexpr float kFieldStep = 128.0f / TextAtlas::kPadding / 255.0f;
 
@@ -172,15 +175,25 @@ void UiRenderer::clearBatches() {
 
 UiRenderer::Batch& UiRenderer::batchFor(Kind kind, const Bounds& bounds) {
     // Back through the batches: the newest of this kind takes the quad
-    // unless one drawn after it lies under the quad.
+    // unless one drawn after it lies under the quad; else a new batch goes
+    // in after the last one that does (the quad shows over that one and
+    // under none of the others), so that later quads find theirs.
+    std::size_t at = 0;
     for (std::size_t i = batchCount_; i-- > 0;) {
         Batch& b = batches_[i];
         if (b.kind == kind) return b;
         if (!overlaps(b.all, bounds)) continue;
-        if (std::any_of(b.bounds.begin(), b.bounds.end(), [&](const Bounds& q) { return overlaps(q, bounds); })) break;
+        if (std::any_of(b.bounds.begin(), b.bounds.end(), [&](const Bounds& q) { return overlaps(q, bounds); })) {
+            at = i + 1;
+            break;
+        }
     }
     if (batchCount_ == batches_.size()) batches_.emplace_back();
-    Batch& b = batches_[batchCount_++];
+    const auto first = batches_.begin();
+    std::rotate(first + static_cast<std::ptrdiff_t>(at), first + static_cast<std::ptrdiff_t>(batchCount_),
+                first + static_cast<std::ptrdiff_t>(batchCount_ + 1));
+    ++batchCount_;
+    Batch& b = batches_[at];
     b.kind = kind;
     b.vertices.clear();
     b.bounds.clear();
@@ -220,7 +233,8 @@ void UiRenderer::addBox(const glm::mat4& world, Vec2 half, float radius, const C
     const Vec2 reach = kRimReach / (fit_.scale * Vec2(std::abs(world[0].x), std::abs(world[1].y)));
     const Vec2 straight = half - Vec2(radius) - reach;  // where no corner is rounded
     const bool upright = world[0].y == 0.0f && world[1].x == 0.0f;
-    if (!upright || !(straight.x > 0.0f) || !(straight.y > 0.0f)) {
+    const Vec2 onScreen = 2.0f * half * fit_.scale * Vec2(std::abs(world[0].x), std::abs(world[1].y));
+    if (!upright || !(straight.x > 0.0f) || !(straight.y > 0.0f) || onScreen.x * onScreen.y < kCutBoxArea) {
         addQuad(Kind::Box, part, world, -half - grow, half + grow, {}, {}, color, color, shape);
         return;
     }

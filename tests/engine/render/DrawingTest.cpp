@@ -528,9 +528,9 @@ TEST_F(DrawingTest, WindowsAndTheirTextAreAFewDrawCallsHoweverMany) {
         label.outline = true;
     }
     draw();
-    // The panels' insides, their rims, their text.
-    EXPECT_EQ(renderer_->renderer().interfaceRenderer().lastBatchCount(), 3);
-    EXPECT_NEAR(atCanvas(200.0f, 400.0f).b, 61, 4) << "a panel's flat inside: " << atCanvas(200.0f, 400.0f);
+    // At most the panels' insides, their rims and their text.
+    EXPECT_LE(renderer_->renderer().interfaceRenderer().lastBatchCount(), 3);
+    EXPECT_NEAR(atCanvas(200.0f, 400.0f).b, 61, 4) << "a panel's inside: " << atCanvas(200.0f, 400.0f);
 }
 
 TEST_F(DrawingTest, FocusedControlHasARingAroundItsHitAreaAndOthersNone) {
