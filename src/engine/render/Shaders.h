@@ -52,9 +52,6 @@ extern const char* const kSmoothingVertex;
 extern const char* const kSmoothingFragment;
 // A smaller 3D view scaled up to the output without smoothing, filtered.
 extern const char* const kCopyFragment;
-// Interface quads: shapes, icons and glyphs.
-extern const char* const kUiVertex;
-extern const char* const kUiFragment;
 }  // namespace shaders
 
 }  // namespace engine::render

@@ -10,13 +10,11 @@
 // the kind would run every branch for every pixel; quads are gathered into
 // one batch per kind wherever drawing order allows (a quad joins an earlier
 // batch of its kind when nothing drawn in between overlaps it), so the
-// title's six windows and their text are a handful of calls. A box larger
-// than its rim is cut into a flat inside and a rim that works out its
-// smooth edge, and a glyph's quad is cut to where its distance field can
-// show. Nothing at alpha 0 is drawn; a rectangle that covers the whole
-// screen (a fade mask, an overlay) is cut to the screen and shaded flat;
-// and an opaque one hides everything drawn before it, the 3D view
-// included, so the caller clears to its colour instead.
+// title's six windows and their text are three calls. A large box is cut
+// into a flat inside and a rim that works out its smooth edge, and a
+// glyph's quad is cut to where its distance field can show. Nothing at alpha 0 is drawn; a rectangle that covers the
+// whole screen (a fade mask, an overlay) is cut to the screen and shaded flat; and an opaque one hides everything drawn
+// before it, the 3D view included, so the caller clears to its colour instead.
 #pragma once
 
 #include "engine/render/FrameProfiler.h"
