@@ -384,65 +384,6 @@ out vec4 fragColor;
 void main() { fragColor = vec4(texture(uScene, vUv).rgb, 1.0); }
 )";
 
-const char* const kUiVertex = R"(
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aOutline;
-layout(location = 4) in vec4 aShape;
-uniform vec2 uCanvasToNdc;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vOutline;
-flat out vec4 vShape;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vOutline = aOutline;
-    vShape = aShape;
-    gl_Position = vec4(aPosition * uCanvasToNdc, 0.0, 1.0);
-}
-)";
-
-// vShape.x picks the kind: 0 a box with rounded corners (half size in yz,
-// corner radius in w; vUv is the point in the box's own pixels), 1 an icon
-// (shade and coverage from the icon atlas), 2 a glyph (a distance field,
-// outline edge in y when above 0), 3 a flat colour.
-const char* const kUiFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vOutline;
-flat in vec4 vShape;
-uniform sampler2D uGlyphs;
-uniform sampler2D uIcons;
-out vec4 fragColor;
-void main() {
-    int kind = int(vShape.x + 0.5);
-    if (kind == 3) {
-        fragColor = vColor;
-    } else if (kind == 0) {
-        vec2 q = abs(vUv) - vShape.yz + vec2(vShape.w);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
-        float aa = max(fwidth(d), 1e-4);
-        fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / aa, 0.0, 1.0));
-    } else if (kind == 1) {
-        vec2 t = texture(uIcons, vUv).rg;
-        fragColor = vec4(vColor.rgb * t.r, vColor.a * t.g);
-    } else {
-        float d = texture(uGlyphs, vUv).r;
-        float w = max(fwidth(d) * 0.75, 1e-3);
-        float fill = smoothstep(0.5 - w, 0.5 + w, d);
-        if (vShape.y > 0.0) {
-            float edge = 0.5 - vShape.y;
-            float ring = smoothstep(edge - w, edge + w, d);
-            fragColor = vec4(mix(vOutline.rgb, vColor.rgb, fill), mix(vOutline.a * ring, vColor.a, fill));
-        } else {
-            fragColor = vec4(vColor.rgb, vColor.a * fill);
-        }
-    }
-}
-)";
-
 }  // namespace shaders
 
 }  // namespace engine::render

@@ -54,9 +54,6 @@ extern const char* const kSmoothingFragment;
 extern const char* const kCopyFragment;
 // The 3D view's texels unfiltered, under the smoothing pass, and where its edges are.
 extern const char* const kEdgeMarkFragment;
-// Interface quads: shapes, icons and glyphs.
-extern const char* const kUiVertex;
-extern const char* const kUiFragment;
 }  // namespace shaders
 
 }  // namespace engine::render

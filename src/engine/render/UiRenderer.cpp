@@ -13,12 +13,74 @@ namespace engine::render {
 
 namespace {
 
-constexpr float kBoxKind = 0.0f;
-constexpr float kIconKind = 1.0f;
-constexpr float kGlyphKind = 2.0f;
-constexpr float kFlatKind = 3.0f;
 // A sprite this large a part of the screen counts as a panel in the timing mode.
 constexpr float kPanelShare = 0.05f;
+// Screen pixels inside a box's edge that its smoothing can still reach.
+constexpr float kRimReach = 2.0f;
+// A box smaller than this many screen pixels is not worth cutting into
+// pieces: the quads and the call cost more than its edge's shading.
+constexpr float kCutBoxArea = 16000.0f;
+// Distance-field step per atlas pixel of a glyph's field.
+constexpr float kFieldStep = 128.0f / TextAtlas::kPadding / 255.0f;
+
+const char* const kVertexSource = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec4 aShape;
+uniform vec2 uCanvasToNdc;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+flat out vec4 vShape;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vOutline = aOutline;
+    vShape = aShape;
+    gl_Position = vec4(aPosition * uCanvasToNdc, 0.0, 1.0);
+}
+)";
+
+// UI_KIND, defined in front, picks the kind (the order of Kind): 0 a flat
+// colour; 1 a box with rounded corners (half size in vShape.xy, corner
+// radius in z; vUv is the point in the box's own pixels); 2 an icon (shade
+// and coverage from the icon atlas); 3 a glyph (a distance field); 4 a glyph
+// with an outline (its edge's step inside the glyph's in vShape.x).
+const char* const kFragmentSource = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+flat in vec4 vShape;
+uniform sampler2D uGlyphs;
+uniform sampler2D uIcons;
+out vec4 fragColor;
+void main() {
+#if UI_KIND == 0
+    fragColor = vColor;
+#elif UI_KIND == 1
+    vec2 q = abs(vUv) - vShape.xy + vec2(vShape.z);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    float aa = max(fwidth(d), 1e-4);
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / aa, 0.0, 1.0));
+#elif UI_KIND == 2
+    vec2 t = texture(uIcons, vUv).rg;
+    fragColor = vec4(vColor.rgb * t.r, vColor.a * t.g);
+#else
+    float d = texture(uGlyphs, vUv).r;
+    float w = max(fwidth(d) * 0.75, 1e-3);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+#if UI_KIND == 3
+    fragColor = vec4(vColor.rgb, vColor.a * fill);
+#else
+    float edge = 0.5 - vShape.x;
+    float ring = smoothstep(edge - w, edge + w, d);
+    fragColor = vec4(mix(vOutline.rgb, vColor.rgb, fill), mix(vOutline.a * ring, vColor.a, fill));
+#endif
+#endif
+}
+)";
 
 ColorRGBA faded(ColorRGBA c, float alpha) {
     c.a *= alpha;
@@ -44,14 +106,15 @@ GLuint makeTexture(GLenum format, int width, int height, const void* pixels, boo
     return texture;
 }
 
+// Strictly: quads that only touch share no pixel.
+template <typename B>
+bool overlaps(const B& a, const B& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
 }  // namespace
 
-UiRenderer::UiRenderer(GlApi api) : program_(api, "interface", shaders::kUiVertex, shaders::kUiFragment) {
-    canvasToNdc_ = program_.uniform("uCanvasToNdc");
-    program_.use();
-    glUniform1i(program_.uniform("uGlyphs"), 0);
-    glUniform1i(program_.uniform("uIcons"), 1);
-
+UiRenderer::UiRenderer(GlApi api) : api_(api) {
     bool loaded = false;
     for (const std::string& file : defaultFontFiles())
         if ((loaded = text_.loadFont(file))) break;
@@ -89,22 +152,110 @@ UiRenderer::~UiRenderer() {
     glDeleteTextures(2, textures);
 }
 
-void UiRenderer::addQuad(const glm::mat4& world, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, const ColorRGBA& color,
-                         const ColorRGBA& outline, const glm::vec4& shape) {
-    // Boxes are shaded from their own pixel coordinates; the rest from the atlas.
-    const bool box = shape.x == kBoxKind;
-    const Vec2 corners[4] = {{min.x, max.y}, {max.x, max.y}, {max.x, min.y}, {min.x, min.y}};
-    const Vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
-    for (int i = 0; i < 4; ++i) {
-        const glm::vec4 p = world * glm::vec4(corners[i], 0.0f, 1.0f);
-        vertices_.push_back({Vec2(p), box ? corners[i] : uvs[i], color, outline, shape});
+const ShaderProgram& UiRenderer::program(Kind kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    ShaderProgram& p = programs_[k];
+    if (!p.id()) {
+        static constexpr const char* kNames[] = {"interface flat", "interface box", "interface icon", "interface glyph",
+                                                 "interface outlined glyph"};
+        const std::string fragment = "#define UI_KIND " + std::to_string(k) + "\n" + kFragmentSource;
+        p = ShaderProgram(api_, kNames[k], kVertexSource, fragment);
+        canvasToNdc_[k] = p.uniform("uCanvasToNdc");
+        p.use();
+        glUniform1i(p.uniform("uGlyphs"), 0);
+        glUniform1i(p.uniform("uIcons"), 1);
     }
+    return p;
 }
 
-void UiRenderer::markPart(Part part) {
-    const std::size_t quad = vertices_.size() / 4;
-    if (!spans_.empty() && spans_.back().firstQuad == quad) spans_.pop_back();
-    if (spans_.empty() || spans_.back().part != part) spans_.push_back({part, quad});
+void UiRenderer::clearBatches() {
+    batchCount_ = 0;
+    quads_ = 0;
+}
+
+UiRenderer::Batch& UiRenderer::batchFor(Kind kind, const Bounds& bounds) {
+    // Back through the batches: the newest of this kind takes the quad
+    // unless one drawn after it lies under the quad; else a new batch goes
+    // in after the last one that does (the quad shows over that one and
+    // under none of the others), so that later quads find theirs.
+    std::size_t at = 0;
+    for (std::size_t i = batchCount_; i-- > 0;) {
+        Batch& b = batches_[i];
+        if (b.kind == kind) return b;
+        if (!overlaps(b.all, bounds)) continue;
+        if (std::any_of(b.bounds.begin(), b.bounds.end(), [&](const Bounds& q) { return overlaps(q, bounds); })) {
+            at = i + 1;
+            break;
+        }
+    }
+    if (batchCount_ == batches_.size()) batches_.emplace_back();
+    const auto first = batches_.begin();
+    std::rotate(first + static_cast<std::ptrdiff_t>(at), first + static_cast<std::ptrdiff_t>(batchCount_),
+                first + static_cast<std::ptrdiff_t>(batchCount_ + 1));
+    ++batchCount_;
+    Batch& b = batches_[at];
+    b.kind = kind;
+    b.vertices.clear();
+    b.bounds.clear();
+    b.spans.clear();
+    b.all = bounds;
+    return b;
+}
+
+void UiRenderer::addQuad(Kind kind, Part part, const glm::mat4& world, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax,
+                         const ColorRGBA& color, const ColorRGBA& outline, const glm::vec4& shape) {
+    // Boxes are shaded from their own pixel coordinates; the rest from the atlas.
+    const bool box = kind == Kind::Box;
+    const Vec2 corners[4] = {{min.x, max.y}, {max.x, max.y}, {max.x, min.y}, {min.x, min.y}};
+    const Vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
+    Vec2 at[4];
+    Bounds bounds{Vec2(INFINITY), Vec2(-INFINITY)};
+    for (int i = 0; i < 4; ++i) {
+        at[i] = Vec2(world * glm::vec4(corners[i], 0.0f, 1.0f));
+        bounds.min = glm::min(bounds.min, at[i]);
+        bounds.max = glm::max(bounds.max, at[i]);
+    }
+    Batch& batch = batchFor(kind, bounds);
+    const std::size_t quad = batch.bounds.size();
+    if (batch.spans.empty() || batch.spans.back().part != part) batch.spans.push_back({part, quad});
+    for (int i = 0; i < 4; ++i) batch.vertices.push_back({at[i], box ? corners[i] : uvs[i], color, outline, shape});
+    batch.bounds.push_back(bounds);
+    batch.all.min = glm::min(batch.all.min, bounds.min);
+    batch.all.max = glm::max(batch.all.max, bounds.max);
+    ++quads_;
+}
+
+void UiRenderer::addBox(const glm::mat4& world, Vec2 half, float radius, const ColorRGBA& color, Part part) {
+    const glm::vec4 shape{half.x, half.y, radius, 0.0f};
+    // A pixel beyond the edge is drawn too, for its smoothed rim.
+    const float grow = 1.0f;
+    // How far inside the edge the smoothing reaches, in the box's own units.
+    const Vec2 reach = kRimReach / (fit_.scale * Vec2(std::abs(world[0].x), std::abs(world[1].y)));
+    const Vec2 straight = half - Vec2(radius) - reach;  // where no corner is rounded
+    const bool upright = world[0].y == 0.0f && world[1].x == 0.0f;
+    const Vec2 onScreen = 2.0f * half * fit_.scale * Vec2(std::abs(world[0].x), std::abs(world[1].y));
+    if (!upright || !(straight.x > 0.0f) || !(straight.y > 0.0f) || onScreen.x * onScreen.y < kCutBoxArea) {
+        addQuad(Kind::Box, part, world, -half - grow, half + grow, {}, {}, color, color, shape);
+        return;
+    }
+    // The inside is flat colour; only the rim and the corners work out the edge.
+    const Vec2 inner = half - reach;
+    const auto flat = [&](Vec2 min, Vec2 max) { addQuad(Kind::Flat, part, world, min, max, {}, {}, color, color, {}); };
+    flat({-straight.x, -inner.y}, {straight.x, inner.y});
+    flat({straight.x, -straight.y}, {inner.x, straight.y});
+    flat({-inner.x, -straight.y}, {-straight.x, straight.y});
+    const Vec2 outer = half + grow;
+    const auto rim = [&](Vec2 min, Vec2 max) {
+        addQuad(Kind::Box, part, world, min, max, {}, {}, color, color, shape);
+    };
+    rim({-straight.x, inner.y}, {straight.x, outer.y});
+    rim({-straight.x, -outer.y}, {straight.x, -inner.y});
+    rim({inner.x, -straight.y}, {outer.x, straight.y});
+    rim({-outer.x, -straight.y}, {-inner.x, straight.y});
+    rim(straight, outer);
+    rim({-outer.x, straight.y}, {-straight.x, outer.y});
+    rim(-outer, -straight);
+    rim({straight.x, -outer.y}, {outer.x, -straight.y});
 }
 
 void UiRenderer::addSprite(SceneObject object, const SpriteWidget& sprite) {
@@ -116,8 +267,7 @@ void UiRenderer::addSprite(SceneObject object, const SpriteWidget& sprite) {
     const glm::mat4 world = object.localToWorld();
     float uv[4];
     if (icons_.cell(sprite.shape, uv)) {
-        markPart(Part::Interface);
-        addQuad(world, -half, half, {uv[0], uv[1]}, {uv[2], uv[3]}, color, color, {kIconKind, 0, 0, 0});
+        addQuad(Kind::Icon, Part::Interface, world, -half, half, {uv[0], uv[1]}, {uv[2], uv[3]}, color, color, {});
         return;
     }
     float radius = 0.0f;
@@ -133,22 +283,18 @@ void UiRenderer::addSprite(SceneObject object, const SpriteWidget& sprite) {
     if (upright && glm::all(glm::lessThanEqual(glm::abs(centre) + seen, inner))) {
         if (color.a >= 1.0f) {
             // Nothing drawn so far shows through it.
-            vertices_.clear();
-            spans_.clear();
+            clearBatches();
             covered_ = true;
             cover_ = color;
             return;
         }
         // One flat quad of the screen's size: no edge to smooth, no pixel
         // drawn twice or off the screen.
-        markPart(Part::Layer);
-        addQuad(glm::mat4(1.0f), -seen, seen, {}, {}, color, color, {kFlatKind, 0, 0, 0});
+        addQuad(Kind::Flat, Part::Layer, glm::mat4(1.0f), -seen, seen, {}, {}, color, color, {});
         return;
     }
-    markPart(4.0f * extent.x * extent.y >= kPanelShare * 4.0f * seen.x * seen.y ? Part::Panel : Part::Interface);
-    // A pixel beyond the edge is drawn too, for its smoothed rim.
-    const Vec2 grow{1.0f};
-    addQuad(world, -half - grow, half + grow, {}, {}, color, color, {kBoxKind, half.x, half.y, radius});
+    addBox(world, half, radius, color,
+           4.0f * extent.x * extent.y >= kPanelShare * 4.0f * seen.x * seen.y ? Part::Panel : Part::Interface);
 }
 
 void UiRenderer::addLabel(SceneObject object, const TextLabel& label) {
@@ -156,12 +302,26 @@ void UiRenderer::addLabel(SceneObject object, const TextLabel& label) {
     if (!(alpha > 0.0f) || label.text.empty()) return;
     layoutText(text_, label.runs(), label.fontSize, label.alignment, glyphs_);
     if (glyphs_.empty()) return;
-    markPart(Part::Interface);
     const glm::mat4 world = object.localToWorld();
     const ColorRGBA outline = faded(label.outlineColor, alpha);
-    const glm::vec4 shape{kGlyphKind, label.outline ? TextAtlas::kOutlineWidth : 0.0f, 0.0f, 0.0f};
-    for (const GlyphQuad& g : glyphs_)
-        addQuad(world, g.min, g.max, g.uvMin, g.uvMax, faded(g.color, alpha), outline, shape);
+    const bool outlined = label.outline && outline.a > 0.0f;
+    const Kind kind = outlined ? Kind::OutlinedGlyph : Kind::Glyph;
+    const glm::vec4 shape{outlined ? TextAtlas::kOutlineWidth : 0.0f, 0.0f, 0.0f, 0.0f};
+    // The field's margin round each glyph reaches further than its edge
+    // (and the outline's) can show: cut the quad to what the smoothing
+    // reaches, an atlas pixel more for the filtering.
+    const float scale = label.fontSize / TextAtlas::kBakeSize;
+    const float screenScale = fit_.scale * scale * std::min(glm::length(Vec2(world[0])), glm::length(Vec2(world[1])));
+    const float atlasPerPixel = screenScale > 0.0f ? 1.0f / screenScale : INFINITY;
+    const float reach = (outlined ? TextAtlas::kOutlineWidth / kFieldStep : 0.0f) + 1.1f * atlasPerPixel + 1.0f;
+    const float cut = std::max(0.0f, static_cast<float>(TextAtlas::kPadding) - reach);
+    const Vec2 inset{cut * scale}, uvInset{cut / TextAtlas::kSize};
+    for (const GlyphQuad& g : glyphs_) {
+        const ColorRGBA color = faded(g.color, alpha);
+        if (!(color.a > 0.0f) && !outlined) continue;
+        addQuad(kind, Part::Interface, world, g.min + inset, g.max - inset, g.uvMin + uvInset, g.uvMax - uvInset, color,
+                outline, shape);
+    }
 }
 
 void UiRenderer::addFocusRing(SceneObject control) {
@@ -183,11 +343,8 @@ void UiRenderer::addFocusRing(SceneObject control) {
         {{-inner.x - halfWidth.x, 0.0f}, {halfWidth.x, inner.y}},
         {{inner.x + halfWidth.x, 0.0f}, {halfWidth.x, inner.y}},
     };
-    for (const auto& bar : bars) {
-        const glm::mat4 at = glm::translate(world, Vec3(bar.middle, 0.0f));
-        addQuad(at, -bar.half - Vec2(1.0f), bar.half + Vec2(1.0f), {}, {}, color, color,
-                {kBoxKind, bar.half.x, bar.half.y, 0.0f});
-    }
+    for (const auto& bar : bars)
+        addBox(glm::translate(world, Vec3(bar.middle, 0.0f)), bar.half, 0.0f, color, Part::Interface);
 }
 
 void UiRenderer::upload() {
@@ -198,7 +355,7 @@ void UiRenderer::upload() {
                         text_.pixels().data());
         text_.clearDirty();
     }
-    const std::size_t quads = vertices_.size() / 4;
+    const auto quads = static_cast<std::size_t>(quads_);
     glBindVertexArray(vao_);
     if (quads > indexCapacity_) {
         indexCapacity_ = std::max<std::size_t>(quads, std::max<std::size_t>(indexCapacity_ * 2, 256));
@@ -209,14 +366,19 @@ void UiRenderer::upload() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                      indices.data(), GL_STATIC_DRAW);
     }
+    uploaded_.clear();
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        Batch& b = batches_[i];
+        b.firstQuad = uploaded_.size() / 4;
+        uploaded_.insert(uploaded_.end(), b.vertices.begin(), b.vertices.end());
+    }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploaded_.size() * sizeof(Vertex)), uploaded_.data(),
                  GL_STREAM_DRAW);
 }
 
 void UiRenderer::prepare(const Scene& scene, int width, int height) {
-    vertices_.clear();
-    spans_.clear();
+    clearBatches();
     covered_ = false;
     fit_ = CanvasFit::forScreen({static_cast<float>(width), static_cast<float>(height)});
     const KeyboardFocus* focus = scene.findExtension<KeyboardFocus>();
@@ -233,7 +395,6 @@ void UiRenderer::prepare(const Scene& scene, int width, int height) {
         // In drawing order, so whatever lies over the control (the fade mask) lies over its ring too.
         if (object == focused) addFocusRing(object);
     });
-    quads_ = static_cast<int>(vertices_.size() / 4);
 }
 
 void UiRenderer::draw(int width, int height, FrameProfiler* profiler) {
@@ -246,23 +407,31 @@ void UiRenderer::draw(int width, int height, FrameProfiler* profiler) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.use();
-    glUniform2f(canvasToNdc_, 2.0f * fit_.scale / fit_.screen.x, 2.0f * fit_.scale / fit_.screen.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, glyphTexture_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, iconTexture_);
     glActiveTexture(GL_TEXTURE0);
-    if (!profiler) {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads_) * 6, GL_UNSIGNED_INT, nullptr);
-    } else {
+    const auto drawQuads = [](std::size_t first, std::size_t count) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(first * 6 * sizeof(std::uint32_t)));
+    };
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        const Batch& b = batches_[i];
+        const ShaderProgram& p = program(b.kind);
+        p.use();
+        const auto k = static_cast<std::size_t>(b.kind);
+        glUniform2f(canvasToNdc_[k], 2.0f * fit_.scale / fit_.screen.x, 2.0f * fit_.scale / fit_.screen.y);
+        if (!profiler) {
+            drawQuads(b.firstQuad, b.bounds.size());
+            continue;
+        }
         static constexpr const char* kNames[] = {"interface", "interface panels", "full-screen layers"};
-        for (std::size_t i = 0; i < spans_.size(); ++i) {
-            const std::size_t first = spans_[i].firstQuad;
-            const std::size_t end = i + 1 < spans_.size() ? spans_[i + 1].firstQuad : static_cast<std::size_t>(quads_);
-            profiler->section(kNames[static_cast<int>(spans_[i].part)]);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(first * 6 * sizeof(std::uint32_t)));
+        for (std::size_t s = 0; s < b.spans.size(); ++s) {
+            const std::size_t first = b.spans[s].firstQuad;
+            const std::size_t end = s + 1 < b.spans.size() ? b.spans[s + 1].firstQuad : b.bounds.size();
+            profiler->section(kNames[static_cast<int>(b.spans[s].part)]);
+            drawQuads(b.firstQuad + first, end - first);
             profiler->countDraw();
         }
     }

@@ -507,6 +507,66 @@ TEST_F(DrawingTest, EdgeSmoothingSoftensEdgesAndLeavesFlatAreas) {
     }
 }
 
+// The interface is drawn in batches by kind of quad; a quad may join an
+// earlier batch only where nothing drawn in between lies under it.
+TEST_F(DrawingTest, InterfaceKeepsItsDrawingOrderAcrossBatches) {
+    const auto addSprite = [&](const char* name, Vec2 at, Vec2 size, ColorRGBA color, SpriteShape shape) {
+        SceneObject object = scene.createObject(name);
+        object.setLocalPosition({at.x, at.y, 0.0f});
+        SpriteWidget& sprite = object.addBehaviour<SpriteWidget>();
+        sprite.color = color;
+        sprite.size = size;
+        sprite.shape = shape;
+    };
+    constexpr ColorRGBA kRed{1.0f, 0.0f, 0.0f, 1.0f}, kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+    addSprite("Panel", {0.0f, 0.0f}, {600.0f, 400.0f}, kRed, SpriteShape::RoundRect);
+    SceneObject text = scene.createObject("Text");
+    TextLabel& label = text.addBehaviour<TextLabel>();
+    label.text = "MMMMMM";
+    label.fontSize = 100.0f;
+    label.outline = true;
+    // Over the label's left half, and a panel of the first kind over that again.
+    addSprite("Cover", {-150.0f, 0.0f}, {300.0f, 200.0f}, kGreen, SpriteShape::Rect);
+    addSprite("OverCover", {-150.0f, 0.0f}, {120.0f, 120.0f}, kRed, SpriteShape::RoundRect);
+    // Apart from everything: free to join the first panel's batch.
+    addSprite("Apart", {0.0f, 450.0f}, {300.0f, 200.0f}, kRed, SpriteShape::RoundRect);
+    draw();
+    const auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    const auto green = [](Pixel p) { return p.g > 200 && p.r < 60 && p.b < 60; };
+    const float scale = std::min(kWidth / 640.0f, kHeight / 1136.0f);
+    const int top = static_cast<int>(kHeight / 2 - 40 * scale), bottom = static_cast<int>(kHeight / 2 + 40 * scale);
+    EXPECT_EQ(countIn(static_cast<int>(kWidth / 2 - 290 * scale), top, static_cast<int>(kWidth / 2 - 10 * scale),
+                      bottom, +white),
+              0)
+        << "the cover lies over the label";
+    EXPECT_GT(countIn(kWidth / 2 + 4, top, kWidth, bottom, +white), 40) << "the label over its panel";
+    EXPECT_TRUE(isRed(atCanvas(-150.0f, 0.0f))) << "the last panel over the cover: " << atCanvas(-150.0f, 0.0f);
+    EXPECT_TRUE(green(atCanvas(-270.0f, 80.0f))) << atCanvas(-270.0f, 80.0f);
+    EXPECT_TRUE(isRed(atCanvas(0.0f, 450.0f))) << atCanvas(0.0f, 450.0f);
+}
+
+// Windows with text, as the title shows them: the draw calls do not grow
+// with their number.
+TEST_F(DrawingTest, WindowsAndTheirTextAreAFewDrawCallsHoweverMany) {
+    for (int i = 0; i < 6; ++i) {
+        SceneObject window = scene.createObject("Window");
+        window.setLocalPosition({0.0f, 400.0f - 160.0f * static_cast<float>(i), 0.0f});
+        SpriteWidget& panel = window.addBehaviour<SpriteWidget>();
+        panel.color = {0.1f, 0.1f, 0.3f, 0.8f};
+        panel.size = {500.0f, 140.0f};
+        panel.shape = SpriteShape::RoundRect;
+        SceneObject name = scene.createObject("Name", window);
+        TextLabel& label = name.addBehaviour<TextLabel>();
+        label.text = "mode " + std::to_string(i);
+        label.fontSize = 40.0f;
+        label.outline = true;
+    }
+    draw();
+    // At most the panels' insides, their rims and their text.
+    EXPECT_LE(renderer_->renderer().interfaceRenderer().lastBatchCount(), 3);
+    EXPECT_NEAR(atCanvas(200.0f, 400.0f).b, 61, 4) << "a panel's inside: " << atCanvas(200.0f, 400.0f);
+}
+
 TEST_F(DrawingTest, FocusedControlHasARingAroundItsHitAreaAndOthersNone) {
     const auto addButton = [&](const std::string& name, Vec2 at) {
         SceneObject object = scene.createObject(name);
