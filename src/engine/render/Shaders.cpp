@@ -1,6 +1,8 @@
 #include "engine/render/Shaders.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,20 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
 }
 
 namespace shaders {
+
+namespace {
+
+// Two sources as one, put together by the compiler: a piece of GLSL that
+// two programs must share word for word is written once.
+template <std::size_t First, std::size_t Second>
+constexpr std::array<char, First + Second - 1> joined(const char (&first)[First], const char (&second)[Second]) {
+    std::array<char, First + Second - 1> text{};
+    for (std::size_t i = 0; i + 1 < First; ++i) text[i] = first[i];
+    for (std::size_t i = 0; i < Second; ++i) text[First - 1 + i] = second[i];
+    return text;
+}
+
+}  // namespace
 
 // The light is worked out per vertex (hemisphere ambient, a key light
 // wrapped a little round the side turned away, a Blinn-Phong highlight, a
@@ -318,6 +334,28 @@ void main() {
 }
 )";
 
+// The edge test that the smoothing pass and its marks must agree on, pasted
+// in front of both: the texel under the pixel and the brightness (alpha) of
+// its four diagonal neighbours, and whether they differ enough to be an edge.
+constexpr char kLumaEdgeTest[] = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+bool onEdge(out ivec2 p, out vec4 centre, out float lNW, out float lNE, out float lSW, out float lSE) {
+    ivec2 size = textureSize(uScene, 0);
+    ivec2 top = size - 1;
+    p = min(ivec2(vUv * vec2(size)), top);
+    centre = texelFetch(uScene, p, 0);
+    float lM = centre.a;
+    lNW = texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).a;
+    lNE = texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).a;
+    lSW = texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).a;
+    lSE = texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).a;
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    return lMax - lMin >= max(0.05, lMax * 0.125);
+}
+)";
+
 // Fast approximate anti-aliasing, cut down for software rasterisers (which
 // run both sides of a branch, so every fetch counts): the 3D view leaves
 // each pixel's brightness in its alpha; the brightness of the pixel and its
@@ -326,56 +364,39 @@ void main() {
 // edge marks' copy (below), depth-tested so that it runs only where they
 // found an edge; the same test here discards the rest, should the output
 // have no depth buffer for the marks.
-const char* const kSmoothingFragment = R"(
-in vec2 vUv;
-uniform sampler2D uScene;
+constexpr auto kSmoothingSource = joined(kLumaEdgeTest, R"(
 uniform vec2 uTexel;
 out vec4 fragColor;
 void main() {
-    ivec2 size = textureSize(uScene, 0);
-    ivec2 top = size - 1;
-    ivec2 p = min(ivec2(vUv * vec2(size)), top);
-    float lM = texelFetch(uScene, p, 0).a;
-    float lNW = texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).a;
-    float lNE = texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).a;
-    float lSW = texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).a;
-    float lSE = texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).a;
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (lMax - lMin < max(0.05, lMax * 0.125)) discard;
+    ivec2 p;
+    vec4 centre;
+    float lNW, lNE, lSW, lSE;
+    if (!onEdge(p, centre, lNW, lNE, lSW, lSE)) discard;
     vec2 dir = vec2((lNW + lNE) - (lSW + lSE), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
     vec2 uv = (vec2(p) + 0.5) * uTexel;
     fragColor = vec4(0.5 * (texture(uScene, uv - dir * (1.0 / 6.0)).rgb + texture(uScene, uv + dir * (1.0 / 6.0)).rgb), 1.0);
 }
-)";
+)");
+const char* const kSmoothingFragment = kSmoothingSource.data();
 
 // The picture under the smoothing pass, each pixel the 3D view's texel it
 // falls in; the pixels on an edge (by the same test as the smoothing
 // pass's) are marked at depth 0, the rest at 1, so that the smoothing pass,
 // depth-tested against the marks, is not even run for the blocks of pixels
 // without an edge.
-const char* const kEdgeMarkFragment = R"(
-in vec2 vUv;
-uniform sampler2D uScene;
+constexpr auto kEdgeMarkSource = joined(kLumaEdgeTest, R"(
 out vec4 fragColor;
 void main() {
-    ivec2 size = textureSize(uScene, 0);
-    ivec2 top = size - 1;
-    ivec2 p = min(ivec2(vUv * vec2(size)), top);
-    vec4 centre = texelFetch(uScene, p, 0);
-    float lM = centre.a;
-    float lNW = texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).a;
-    float lNE = texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).a;
-    float lSW = texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).a;
-    float lSE = texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).a;
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    gl_FragDepth = lMax - lMin < max(0.05, lMax * 0.125) ? 1.0 : 0.0;
+    ivec2 p;
+    vec4 centre;
+    float lNW, lNE, lSW, lSE;
+    gl_FragDepth = onEdge(p, centre, lNW, lNE, lSW, lSE) ? 0.0 : 1.0;
     fragColor = vec4(centre.rgb, 1.0);
 }
-)";
+)");
+const char* const kEdgeMarkFragment = kEdgeMarkSource.data();
 
 const char* const kCopyFragment = R"(
 in vec2 vUv;
