@@ -83,6 +83,13 @@ try:
     t0, t1, skip = map(int, open(folder + "/marks").read().split())
     rates = [float(x) for x in open(folder + "/hud/fps").read().split()[skip:]]
 except (OSError, ValueError):
+    # The program ended before the counting did: say why, count nothing.
+    try:
+        tail = open(folder + "/log", errors="replace").read().strip().splitlines()[-3:]
+    except OSError:
+        tail = []
+    print(f"side by side: {folder.rsplit('/', 1)[-1]} ended early" + "".join("\n  " + line for line in tail),
+          file=sys.stderr)
     print("0 0")
     sys.exit()
 fps = statistics.median(rates) if rates else 0.0
@@ -111,7 +118,8 @@ import json, sys
 path = sys.argv[1]
 run_fps, run_cpu, title_fps, title_cpu, peer_fps, peer_cpu = map(float, sys.argv[2:])
 def ratio(a, b):
-    return round(a / b, 2) if b > 0 else None
+    # Nothing measured on either side is no ratio, never a target met.
+    return round(a / b, 2) if a > 0 and b > 0 else None
 rows = [
     {"what": "this game, endless autoplay", "fps": run_fps, "cpu_ms": run_cpu,
      "fps_ratio": ratio(run_fps, peer_fps), "cpu_ratio": ratio(run_cpu, peer_cpu)},
@@ -139,6 +147,8 @@ for r in rows:
           f"{shown(r['fps_ratio'], ' x'):>10} {shown(r['cpu_ratio'], ' x'):>10}")
 if peer_fps == 0:
     print("the peer showed no frames (not installed, or it did not start): no ratios")
+if run_fps == 0:
+    print("this game showed no frames in its run: no ratios")
 for t, s in targets:
     print(f"  {t:52} {s}")
 print(f"JSON: {path}")
