@@ -113,6 +113,7 @@ void BM_DrawMainScene(benchmark::State& state) {
     const render::SceneRenderer::Stats& s = r->renderer().sceneRenderer().lastFrame();
     state.counters["drawn"] = s.drawn;
     state.counters["calls"] = s.calls;
+    state.counters["indices"] = static_cast<double>(s.indices);
     state.counters["quads"] = r->renderer().interfaceRenderer().lastQuadCount();
     state.counters["shown"] = moment == kRun ? Game::running() : Game::atTitle();
 }

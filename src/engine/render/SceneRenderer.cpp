@@ -604,6 +604,7 @@ void SceneRenderer::drawRun(const Run& run) {
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, uvTransform)));
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, surface)));
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
+    stats_.indices += static_cast<long>(mesh.indexCount) * static_cast<long>(run.count);
     ++stats_.calls;
     if (profiler_) profiler_->countDraw();
 }

@@ -62,9 +62,10 @@ public:
 
     struct Stats {
         int cameras = 0;
-        int drawn = 0;    // renderers drawn, summed over cameras
-        int shadows = 0;  // shadows drawn, summed over cameras
-        int calls = 0;    // draw calls of meshes and shadows
+        int drawn = 0;     // renderers drawn, summed over cameras
+        int shadows = 0;   // shadows drawn, summed over cameras
+        int calls = 0;     // draw calls of meshes and shadows
+        long indices = 0;  // vertex indices those calls drew, every instance counted
     };
     const Stats& lastFrame() const { return stats_; }
 
