@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace engine::render {
 
@@ -261,7 +262,19 @@ Vec3 SceneRenderer::clearedEye(const Camera& camera, Vec3 eye) {
         if (root == own) continue;
         boxes_.push_back(item.box);
     }
-    return clearEye(eye, focus.position(), camera.clearance, boxes_);
+    // A camera whose object moved further than a frame carries it was cut to
+    // a new view: its last picture leads nowhere.
+    constexpr float kFollowsOn = 2.0f;
+    std::erase_if(heldEyes_, [](const HeldEye& held) { return !held.camera; });
+    auto held =
+        std::find_if(heldEyes_.begin(), heldEyes_.end(), [&](const HeldEye& h) { return h.camera == camera.object(); });
+    const float heldHeight = held != heldEyes_.end() && glm::length(held->placed - eye) < kFollowsOn
+                                 ? held->height
+                                 : std::numeric_limits<float>::infinity();
+    const Vec3 cleared = clearEye(eye, focus.position(), camera.clearance, boxes_, heldHeight);
+    if (held == heldEyes_.end()) heldEyes_.push_back({camera.object(), eye, cleared.y});
+    else *held = {camera.object(), eye, cleared.y};
+    return cleared;
 }
 
 void SceneRenderer::findShadow(Scene& scene, const Item& caster) {

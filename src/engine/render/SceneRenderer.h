@@ -156,6 +156,14 @@ private:
 
     std::vector<Item> items_;
     std::vector<WorldBox> boxes_;
+    // Where each clearing camera's last picture was drawn from, so that the
+    // next picture can follow on from it.
+    struct HeldEye {
+        SceneObject camera;
+        Vec3 placed{0.0f};    // the camera object's own place then
+        float height = 0.0f;  // the height the picture was drawn from
+    };
+    std::vector<HeldEye> heldEyes_;
     std::vector<Shadow> shadows_;
     std::vector<const Camera*> cameras_;
     std::vector<const Item*> opaque_;

@@ -76,11 +76,18 @@ float entry(const WorldBox& box, Vec3 from, Vec3 to, float clearance) {
 
 }  // namespace
 
-Vec3 clearEye(Vec3 eye, Vec3 focus, float clearance, std::span<const WorldBox> boxes) {
+Vec3 clearEye(Vec3 eye, Vec3 focus, float clearance, std::span<const WorldBox> boxes, float heldHeight) {
     if (!(clearance > 0.0f)) return eye;
+    const bool wasHeldDown = heldHeight < eye.y - 1e-3f;
     auto overhead = [&](const WorldBox& box) {
         const float b = box.min.y;
-        return b - clearance > focus.y && b >= eye.y - clearance && b < eye.y + clearance;
+        if (!(b - clearance > focus.y) || !(b < eye.y + clearance)) return false;
+        if (b >= eye.y - clearance) return true;
+        // The camera has risen past the underside, but the eye was drawn
+        // under the box a picture ago: it stays under it until it is clear.
+        if (!wasHeldDown) return false;
+        const float under = heightUnder(box, eye, focus, clearance);
+        return std::isfinite(under) && heldHeight <= under + clearance;
     };
     Vec3 result = eye;
     for (const WorldBox& box : boxes)

@@ -13,6 +13,7 @@
 
 #include "engine/core/Math.h"
 
+#include <limits>
 #include <span>
 
 namespace engine::render {
@@ -22,6 +23,12 @@ struct WorldBox {
     Vec3 max{0.0f};
 };
 
-Vec3 clearEye(Vec3 eye, Vec3 focus, float clearance, std::span<const WorldBox> boxes);
+// `heldHeight` is the height the camera's previous picture was drawn from,
+// where that picture led on to this one (infinity where none did). A box that
+// held the eye down under it then goes on doing so, only as far as its gentle
+// slope behind the eye allows, even once the camera's own height has risen
+// past the box's underside: the eye comes out from under a bar without a jump.
+Vec3 clearEye(Vec3 eye, Vec3 focus, float clearance, std::span<const WorldBox> boxes,
+              float heldHeight = std::numeric_limits<float>::infinity());
 
 }  // namespace engine::render

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace engine;
@@ -119,4 +120,72 @@ TEST(ViewClearanceTest, AnEyeTooNearABoxComesAwayFromItThoughItsLineIsOpen) {
     const Vec3 eye = cleared({wall});
     EXPECT_NEAR(eye.z, wall.max.z + kClearance, 1e-4f);
     EXPECT_GT(eye.y, kFocus.y);
+}
+
+namespace {
+
+// A camera following a runner along +z, 4.1 m behind, one picture a frame:
+// each picture is told the height the one before was drawn from.
+struct Follow {
+    float focusY;
+    float eyeStartY;
+    float eyeRisePerFrame;  // the camera's own height, as it rises after a slide
+};
+
+std::vector<Vec3> followPast(const WorldBox& box, const Follow& f) {
+    std::vector<Vec3> pictures;
+    float held = std::numeric_limits<float>::infinity();
+    for (int frame = 0; frame < 80; ++frame) {
+        const float z = -6.0f + 0.1f * static_cast<float>(frame);
+        const Vec3 focus{0.0f, f.focusY, z + 4.1f};
+        const Vec3 eye{0.0f, f.eyeStartY + f.eyeRisePerFrame * static_cast<float>(frame), z};
+        pictures.push_back(clearEye(eye, focus, kClearance, std::vector<WorldBox>{box}, held));
+        held = pictures.back().y;
+    }
+    return pictures;
+}
+
+}  // namespace
+
+TEST(ViewClearanceTest, AnEyeComesOutFromUnderABarWithoutAJumpThoughTheCameraRisesPastIt) {
+    // As seen in an endless run: the runner slides under the bar, the camera
+    // lowered to 1.4 m rises again as the eye passes under the bar, its own
+    // height passing the underside's clearance just as the eye leaves it.
+    const WorldBox bar = barAt(-1.5f);
+    const std::vector<Vec3> pictures = followPast(bar, {0.316f, 1.2f, 0.02f});
+    const Vec3 lo = bar.min - Vec3(kClearance - 1e-3f), hi = bar.max + Vec3(kClearance - 1e-3f);
+    bool wentUnder = false;
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        const Vec3 p = pictures[i];
+        EXPECT_LT(glm::length(p - pictures[i - 1]), 0.35f) << "a jump at picture " << i;
+        EXPECT_FALSE(glm::all(glm::greaterThan(p, lo)) && glm::all(glm::lessThan(p, hi)))
+            << "within the clearance of the bar at picture " << i;
+        wentUnder = wentUnder || (p.z > bar.min.z && p.z < bar.max.z && p.y < bar.min.y);
+    }
+    EXPECT_TRUE(wentUnder) << "the eye passes under the bar";
+    EXPECT_NEAR(pictures.back().y, 1.2f + 0.02f * 79.0f, 1e-4f) << "and is back at the camera's height after it";
+}
+
+TEST(ViewClearanceTest, AnEyeNeverHeldDownFollowsOnAsIfDrawnAlone) {
+    // What the last picture was drawn from changes nothing for a camera that
+    // no box held down: high over a bar, level under one overhead, rising
+    // over a low block.
+    const struct {
+        const char* what;
+        WorldBox box;
+        Follow follow;
+    } cases[] = {
+        {"the usual camera over a low bar", barAt(-1.5f), {0.96f, 3.5f, 0.0f}},
+        {"a bar well above a rising camera", {{-2.3f, 4.0f, -2.0f}, {2.3f, 4.3f, -1.8f}}, {0.96f, 1.5f, 0.02f}},
+        {"a block beside the lane", {{1.0f, 0.0f, -3.0f}, {2.0f, 2.0f, -1.0f}}, {0.96f, 1.5f, 0.02f}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Vec3> pictures = followPast(c.box, c.follow);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const float z = -6.0f + 0.1f * static_cast<float>(i);
+            const Vec3 eye{0.0f, c.follow.eyeStartY + c.follow.eyeRisePerFrame * static_cast<float>(i), z};
+            const Vec3 focus{0.0f, c.follow.focusY, z + 4.1f};
+            expectNear(pictures[i], clearEye(eye, focus, kClearance, std::vector<WorldBox>{c.box}), c.what);
+        }
+    }
 }
