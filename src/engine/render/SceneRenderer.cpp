@@ -265,15 +265,14 @@ Vec3 SceneRenderer::clearedEye(const Camera& camera, Vec3 eye) {
     // A camera whose object moved further than a frame carries it was cut to
     // a new view: its last picture leads nowhere.
     constexpr float kFollowsOn = 2.0f;
-    std::erase_if(heldEyes_, [](const HeldEye& held) { return !held.camera; });
     auto held =
         std::find_if(heldEyes_.begin(), heldEyes_.end(), [&](const HeldEye& h) { return h.camera == camera.object(); });
     const float heldHeight = held != heldEyes_.end() && glm::length(held->placed - eye) < kFollowsOn
                                  ? held->height
                                  : std::numeric_limits<float>::infinity();
     const Vec3 cleared = clearEye(eye, focus.position(), camera.clearance, boxes_, heldHeight);
-    if (held == heldEyes_.end()) heldEyes_.push_back({camera.object(), eye, cleared.y});
-    else *held = {camera.object(), eye, cleared.y};
+    if (held == heldEyes_.end()) heldEyes_.push_back({camera.object(), eye, cleared.y, pictures_});
+    else *held = {camera.object(), eye, cleared.y, pictures_};
     return cleared;
 }
 
@@ -321,6 +320,10 @@ void SceneRenderer::draw(Scene& scene, int width, int height, bool brightnessInA
     const RenderSettings defaults(scene);
     const RenderSettings& settings = found ? *found : defaults;
     for (std::size_t i = 0; i < cameras_.size(); ++i) drawCamera(*cameras_[i], settings, width, height, i == 0);
+    // Cameras not drawn in this picture are gone or cut away; their handles
+    // may belong to a scene that no longer exists, so they are never asked.
+    std::erase_if(heldEyes_, [&](const HeldEye& held) { return held.picture != pictures_; });
+    ++pictures_;
     stats_.cameras = static_cast<int>(cameras_.size());
     glBindVertexArray(0);
 }

@@ -162,8 +162,10 @@ private:
         SceneObject camera;
         Vec3 placed{0.0f};    // the camera object's own place then
         float height = 0.0f;  // the height the picture was drawn from
+        std::uint64_t picture = 0;
     };
     std::vector<HeldEye> heldEyes_;
+    std::uint64_t pictures_ = 0;  // drawn so far, with at least one camera
     std::vector<Shadow> shadows_;
     std::vector<const Camera*> cameras_;
     std::vector<const Item*> opaque_;
