@@ -271,8 +271,9 @@ Vec3 SceneRenderer::clearedEye(const Camera& camera, Vec3 eye) {
                                  ? held->height
                                  : std::numeric_limits<float>::infinity();
     const Vec3 cleared = clearEye(eye, focus.position(), camera.clearance, boxes_, heldHeight);
-    if (held == heldEyes_.end()) heldEyes_.push_back({camera.object(), eye, cleared.y, pictures_});
-    else *held = {camera.object(), eye, cleared.y, pictures_};
+    const HeldEye now{camera.object(), eye, cleared.y, pictures_};
+    if (held == heldEyes_.end()) heldEyes_.push_back(now);
+    else *held = now;
     return cleared;
 }
 

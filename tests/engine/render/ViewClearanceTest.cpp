@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -132,13 +133,19 @@ struct Follow {
     float eyeRisePerFrame;  // the camera's own height, as it rises after a slide
 };
 
+constexpr int kFollowFrames = 80;
+
+// The camera's own place and its focus in `frame`.
+std::pair<Vec3, Vec3> eyeAndFocus(const Follow& f, int frame) {
+    const float z = -6.0f + 0.1f * static_cast<float>(frame);
+    return {{0.0f, f.eyeStartY + f.eyeRisePerFrame * static_cast<float>(frame), z}, {0.0f, f.focusY, z + 4.1f}};
+}
+
 std::vector<Vec3> followPast(const WorldBox& box, const Follow& f) {
     std::vector<Vec3> pictures;
     float held = std::numeric_limits<float>::infinity();
-    for (int frame = 0; frame < 80; ++frame) {
-        const float z = -6.0f + 0.1f * static_cast<float>(frame);
-        const Vec3 focus{0.0f, f.focusY, z + 4.1f};
-        const Vec3 eye{0.0f, f.eyeStartY + f.eyeRisePerFrame * static_cast<float>(frame), z};
+    for (int frame = 0; frame < kFollowFrames; ++frame) {
+        const auto [eye, focus] = eyeAndFocus(f, frame);
         pictures.push_back(clearEye(eye, focus, kClearance, std::vector<WorldBox>{box}, held));
         held = pictures.back().y;
     }
@@ -149,10 +156,11 @@ std::vector<Vec3> followPast(const WorldBox& box, const Follow& f) {
 
 TEST(ViewClearanceTest, AnEyeComesOutFromUnderABarWithoutAJumpThoughTheCameraRisesPastIt) {
     // As seen in an endless run: the runner slides under the bar, the camera
-    // lowered to 1.4 m rises again as the eye passes under the bar, its own
+    // lowered to 1.2 m rises again as the eye passes under the bar, its own
     // height passing the underside's clearance just as the eye leaves it.
     const WorldBox bar = barAt(-1.5f);
-    const std::vector<Vec3> pictures = followPast(bar, {0.316f, 1.2f, 0.02f});
+    const Follow slide{0.316f, 1.2f, 0.02f};
+    const std::vector<Vec3> pictures = followPast(bar, slide);
     const Vec3 lo = bar.min - Vec3(kClearance - 1e-3f), hi = bar.max + Vec3(kClearance - 1e-3f);
     bool wentUnder = false;
     for (std::size_t i = 1; i < pictures.size(); ++i) {
@@ -163,7 +171,8 @@ TEST(ViewClearanceTest, AnEyeComesOutFromUnderABarWithoutAJumpThoughTheCameraRis
         wentUnder = wentUnder || (p.z > bar.min.z && p.z < bar.max.z && p.y < bar.min.y);
     }
     EXPECT_TRUE(wentUnder) << "the eye passes under the bar";
-    EXPECT_NEAR(pictures.back().y, 1.2f + 0.02f * 79.0f, 1e-4f) << "and is back at the camera's height after it";
+    EXPECT_NEAR(pictures.back().y, eyeAndFocus(slide, kFollowFrames - 1).first.y, 1e-4f)
+        << "and is back at the camera's height after it";
 }
 
 TEST(ViewClearanceTest, AnEyeNeverHeldDownFollowsOnAsIfDrawnAlone) {
@@ -181,11 +190,10 @@ TEST(ViewClearanceTest, AnEyeNeverHeldDownFollowsOnAsIfDrawnAlone) {
     };
     for (const auto& c : cases) {
         const std::vector<Vec3> pictures = followPast(c.box, c.follow);
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
-            const float z = -6.0f + 0.1f * static_cast<float>(i);
-            const Vec3 eye{0.0f, c.follow.eyeStartY + c.follow.eyeRisePerFrame * static_cast<float>(i), z};
-            const Vec3 focus{0.0f, c.follow.focusY, z + 4.1f};
-            expectNear(pictures[i], clearEye(eye, focus, kClearance, std::vector<WorldBox>{c.box}), c.what);
+        for (int frame = 0; frame < kFollowFrames; ++frame) {
+            const auto [eye, focus] = eyeAndFocus(c.follow, frame);
+            expectNear(pictures[static_cast<std::size_t>(frame)],
+                       clearEye(eye, focus, kClearance, std::vector<WorldBox>{c.box}), c.what);
         }
     }
 }
