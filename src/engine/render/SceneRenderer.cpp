@@ -69,9 +69,12 @@ GLuint makeDetailTexture() {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kDetailSize, kDetailSize, kDetailLayers, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texels.data());
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    for (int level = 0, size = kDetailSize;; ++level, size /= 2) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, kDetailLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels.data());
+        if (size == 1) break;
+        texels = halvedLevel(texels, size, kDetailLayers, 4);
+    }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
