@@ -8,6 +8,8 @@
 #include <AL/alc.h>
 
 #include <cstdint>
+#include <functional>
+#include <system_error>
 #include <vector>
 
 namespace engine {
@@ -88,6 +90,7 @@ OpenALBackend::OpenALBackend(std::unique_ptr<Device> device) : device_(std::move
 }
 
 OpenALBackend::~OpenALBackend() {
+    stopSynthesis();
     // A backend that replaces this one has made its own context current.
     ALCcontext* const previous = alcGetCurrentContext();
     alcMakeContextCurrent(device_->context);
@@ -123,22 +126,59 @@ void OpenALBackend::prepare(const SoundBank& bank) {
     // Buffers still attached to a source cannot be deleted.
     stopAll();
     releaseBuffers();
-    for (const SoundEffect& effect : bank.effects()) effectBuffer(effect);
-    for (const MusicPiece& piece : bank.pieces()) musicBuffer(piece);
+    stopSynthesis();
+    // Each sound a task of its own, so that the first wait is for one sound.
+    std::vector<std::packaged_task<Samples()>> tasks;
+    for (const SoundEffect& effect : bank.effects()) {
+        tasks.emplace_back([effect] { return Synth::renderEffect(effect); });
+        effectSamples_[effect.name] = tasks.back().get_future().share();
+    }
+    for (const MusicPiece& piece : bank.pieces()) {
+        tasks.emplace_back([piece] { return MusicSequencer::render(piece); });
+        musicSamples_[piece.name] = tasks.back().get_future().share();
+    }
+    stopping_ = false;
+    const auto run = [this](std::vector<std::packaged_task<Samples()>>& all) {
+        // A task left unrun when the backend goes breaks its promise; nobody waits for it then.
+        for (std::packaged_task<Samples()>& task : all)
+            if (!stopping_) task();
+    };
+    try {
+        synthesis_ = std::thread([run, all = std::move(tasks)]() mutable { run(all); });
+    } catch (const std::system_error&) {
+        // No threads (a browser build without them): synthesised here, as it always was.
+        run(tasks);
+    }
+}
+
+void OpenALBackend::stopSynthesis() {
+    stopping_ = true;
+    if (synthesis_.joinable()) synthesis_.join();
+    effectSamples_.clear();
+    musicSamples_.clear();
+}
+
+template <typename Render>
+unsigned OpenALBackend::bufferFor(std::map<std::string, unsigned>& buffers, Synthesised& synthesised,
+                                  const std::string& name, Render render) {
+    auto found = buffers.find(name);
+    if (found != buffers.end()) return found->second;
+    unsigned buffer = 0;
+    if (const auto pending = synthesised.find(name); pending != synthesised.end()) {
+        buffer = makeBuffer(pending->second.get());
+        synthesised.erase(pending);
+    } else {
+        buffer = makeBuffer(render());
+    }
+    return buffers.emplace(name, buffer).first->second;
 }
 
 unsigned OpenALBackend::effectBuffer(const SoundEffect& effect) {
-    auto found = effectBuffers_.find(effect.name);
-    if (found == effectBuffers_.end())
-        found = effectBuffers_.emplace(effect.name, makeBuffer(Synth::renderEffect(effect))).first;
-    return found->second;
+    return bufferFor(effectBuffers_, effectSamples_, effect.name, [&] { return Synth::renderEffect(effect); });
 }
 
 unsigned OpenALBackend::musicBuffer(const MusicPiece& piece) {
-    auto found = musicBuffers_.find(piece.name);
-    if (found == musicBuffers_.end())
-        found = musicBuffers_.emplace(piece.name, makeBuffer(MusicSequencer::render(piece))).first;
-    return found->second;
+    return bufferFor(musicBuffers_, musicSamples_, piece.name, [&] { return MusicSequencer::render(piece); });
 }
 
 void OpenALBackend::playEffect(const SoundEffect& effect) {

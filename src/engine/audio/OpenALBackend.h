@@ -1,14 +1,22 @@
 // Sound through the machine's audio device with OpenAL: effects on a small
 // pool of one-shot sources that are reused, music on a source of its own.
-// Every clip and piece is synthesised into an OpenAL buffer once, up front.
+// Every clip and piece is synthesised once, when the definitions are read,
+// on a thread of its own in the order the definitions give them, so that
+// loading and the first pictures do not wait for some quarter of a second
+// of music; a sound asked for before it is ready waits for it alone.
 #pragma once
 
 #include "engine/audio/AudioService.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -40,8 +48,16 @@ private:
     explicit OpenALBackend(std::unique_ptr<Device> device);
     unsigned effectBuffer(const SoundEffect& effect);
     unsigned musicBuffer(const MusicPiece& piece);
+    using Samples = std::vector<std::int16_t>;
+    using Synthesised = std::map<std::string, std::shared_future<Samples>>;
+    // The buffer named `name`, from the synthesis under way where it has the
+    // sound, else synthesised here by `render`.
+    template <typename Render>
+    unsigned bufferFor(std::map<std::string, unsigned>& buffers, Synthesised& synthesised, const std::string& name,
+                       Render render);
     void stopAll();
     void releaseBuffers();
+    void stopSynthesis();
 
     std::unique_ptr<Device> device_;
     unsigned effectSources_[kEffectSources] = {};
@@ -49,6 +65,9 @@ private:
     unsigned musicSource_ = 0;
     std::map<std::string, unsigned> effectBuffers_;
     std::map<std::string, unsigned> musicBuffers_;
+    Synthesised effectSamples_, musicSamples_;
+    std::thread synthesis_;
+    std::atomic<bool> stopping_{false};
 };
 
 namespace audio {

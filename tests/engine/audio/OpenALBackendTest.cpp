@@ -169,3 +169,17 @@ TEST(OpenALDeviceTest, MusicAlreadyAskedForCarriesOverToTheDevice) {
     EXPECT_TRUE(device->musicPlaying());
     AudioService::instance().reset();
 }
+
+// Sounds are made on a thread of their own when the definitions are read: an
+// effect can be played at once, and a backend closed while the music is
+// still being made stops making it, leaving nothing behind for the next.
+TEST_F(OpenALBackendTest, SoundsStillBeingMadeCanBePlayedOrLeft) {
+    audio::playEffect(AudioClip{"coin"});
+    EXPECT_EQ(device->effectsPlaying(), 1u);
+    AudioService::instance().reset();
+    ASSERT_TRUE(audio::useOpenAL());
+    device = dynamic_cast<OpenALBackend*>(&AudioService::instance().backend());
+    ASSERT_NE(device, nullptr);
+    audio::playMusic("game");
+    EXPECT_TRUE(device->musicPlaying());
+}
