@@ -128,14 +128,15 @@ void OpenALBackend::prepare(const SoundBank& bank) {
     releaseBuffers();
     stopSynthesis();
     // Each sound a task of its own, so that the first wait is for one sound.
-    std::vector<std::packaged_task<Samples()>> tasks;
+    // Shared, so that a thread that cannot be started leaves them here to run.
+    const auto tasks = std::make_shared<std::vector<std::packaged_task<Samples()>>>();
     for (const SoundEffect& effect : bank.effects()) {
-        tasks.emplace_back([effect] { return Synth::renderEffect(effect); });
-        effectSamples_[effect.name] = tasks.back().get_future().share();
+        tasks->emplace_back([effect] { return Synth::renderEffect(effect); });
+        effectSamples_[effect.name] = tasks->back().get_future().share();
     }
     for (const MusicPiece& piece : bank.pieces()) {
-        tasks.emplace_back([piece] { return MusicSequencer::render(piece); });
-        musicSamples_[piece.name] = tasks.back().get_future().share();
+        tasks->emplace_back([piece] { return MusicSequencer::render(piece); });
+        musicSamples_[piece.name] = tasks->back().get_future().share();
     }
     stopping_ = false;
     const auto run = [this](std::vector<std::packaged_task<Samples()>>& all) {
@@ -143,12 +144,16 @@ void OpenALBackend::prepare(const SoundBank& bank) {
         for (std::packaged_task<Samples()>& task : all)
             if (!stopping_) task();
     };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser build without threads makes them here, as it always did.
+    run(*tasks);
+#else
     try {
-        synthesis_ = std::thread([run, all = std::move(tasks)]() mutable { run(all); });
+        synthesis_ = std::thread([run, tasks] { run(*tasks); });
     } catch (const std::system_error&) {
-        // No threads (a browser build without them): synthesised here, as it always was.
-        run(tasks);
+        run(*tasks);  // no thread to be had: made here
     }
+#endif
 }
 
 void OpenALBackend::stopSynthesis() {
