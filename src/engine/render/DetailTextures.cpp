@@ -196,26 +196,4 @@ std::vector<std::uint8_t> detailLayers() {
     return all;
 }
 
-std::vector<std::uint8_t> halvedLevel(const std::vector<std::uint8_t>& texels, int size, int layers, int channels) {
-    const auto n = static_cast<std::size_t>(size);
-    const auto half = n / 2;
-    const auto c = static_cast<std::size_t>(channels);
-    if (half == 0 || layers < 0 || texels.size() < n * n * static_cast<std::size_t>(layers) * c) return {};
-    std::vector<std::uint8_t> out(half * half * static_cast<std::size_t>(layers) * c);
-    for (std::size_t layer = 0; layer < static_cast<std::size_t>(layers); ++layer) {
-        const std::uint8_t* from = texels.data() + layer * n * n * c;
-        std::uint8_t* to = out.data() + layer * half * half * c;
-        for (std::size_t y = 0; y < half; ++y)
-            for (std::size_t x = 0; x < half; ++x)
-                for (std::size_t k = 0; k < c; ++k) {
-                    const auto at = [&](std::size_t dx, std::size_t dy) {
-                        return static_cast<unsigned>(from[((2 * y + dy) * n + 2 * x + dx) * c + k]);
-                    };
-                    to[(y * half + x) * c + k] =
-                        static_cast<std::uint8_t>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
-                }
-    }
-    return out;
-}
-
 }  // namespace engine::render

@@ -24,11 +24,4 @@ std::vector<std::uint8_t> detailLayer(TexturePattern pattern);
 // Every layer, in the order of TexturePattern, for one texture array.
 std::vector<std::uint8_t> detailLayers();
 
-// The next mipmap level of `layers` square layers of `size` texels a side
-// (a power of two above 1), `channels` bytes a texel: each texel the
-// rounded mean of the 2 x 2 it covers. Made here because a software
-// rasteriser's own glGenerateMipmap takes longer than the first picture
-// of the 3D view may.
-std::vector<std::uint8_t> halvedLevel(const std::vector<std::uint8_t>& texels, int size, int layers, int channels);
-
 }  // namespace engine::render

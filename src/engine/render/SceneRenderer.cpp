@@ -2,6 +2,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/render/DetailTextures.h"
+#include "engine/render/Mipmaps.h"
 #include "engine/render/ViewClearance.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -68,13 +69,8 @@ GLuint makeDetailTexture() {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int level = 0, size = kDetailSize;; ++level, size /= 2) {
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, kDetailLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     texels.data());
-        if (size == 1) break;
-        texels = halvedLevel(texels, size, kDetailLayers, 4);
-    }
+    uploadWithMipmaps(GL_TEXTURE_2D_ARRAY, GL_RGBA8, GL_RGBA, 4, kDetailSize, kDetailSize, kDetailLayers,
+                      std::move(texels));
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -1,6 +1,7 @@
 #include "engine/render/UiRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Mipmaps.h"
 #include "engine/ui/KeyboardFocus.h"
 
 #include <algorithm>
@@ -87,22 +88,21 @@ ColorRGBA faded(ColorRGBA c, float alpha) {
     return c;
 }
 
-GLuint makeTexture(GLenum format, int width, int height, const void* pixels, bool mipmaps) {
+GLuint makeTexture(GLenum format, int width, int height, const std::vector<std::uint8_t>& pixels, bool mipmaps) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RG ? GL_RG8 : GL_R8, width, height, 0, format, GL_UNSIGNED_BYTE,
-                 pixels);
+    const GLint internalFormat = format == GL_RG ? GL_RG8 : GL_R8;
+    if (mipmaps) {
+        uploadWithMipmaps(GL_TEXTURE_2D, internalFormat, format, format == GL_RG ? 2 : 1, width, height, 1, pixels);
+    } else {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (mipmaps) {
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     return texture;
 }
 
@@ -121,8 +121,8 @@ UiRenderer::UiRenderer(GlApi api) : api_(api) {
     if (!loaded) log::warn("interface text is not drawn: no font found at " + defaultFontFiles().front());
 
     icons_ = buildIconAtlas();
-    iconTexture_ = makeTexture(GL_RG, icons_.width, icons_.height, icons_.shadeCoverage.data(), true);
-    glyphTexture_ = makeTexture(GL_RED, TextAtlas::kSize, TextAtlas::kSize, text_.pixels().data(), false);
+    iconTexture_ = makeTexture(GL_RG, icons_.width, icons_.height, icons_.shadeCoverage, true);
+    glyphTexture_ = makeTexture(GL_RED, TextAtlas::kSize, TextAtlas::kSize, text_.pixels(), false);
     text_.clearDirty();
 
     glGenVertexArrays(1, &vao_);

@@ -133,28 +133,3 @@ TEST(DetailTexturesTest, TwoColourPatternsKeepTheirLayout) {
     EXPECT_LE(gradient.at(0, 0, 0), 5);
     EXPECT_GE(gradient.at(0, kDetailSize / 2, 0), 250);
 }
-
-// The mipmaps are made here rather than by the driver: each level's texel
-// the rounded mean of the four it covers, in its own layer and channel.
-TEST(DetailTexturesTest, EachMipmapLevelAveragesTheTexelsItCovers) {
-    // Two layers of 4 x 4 texels, two channels: the second channel counts
-    // the texels, the first is 255 on the top half of layer 0 and 1 in layer 1.
-    std::vector<std::uint8_t> texels;
-    for (int layer = 0; layer < 2; ++layer)
-        for (int i = 0; i < 16; ++i) {
-            texels.push_back(static_cast<std::uint8_t>(layer == 0 ? (i >= 8 ? 255 : 0) : 1));
-            texels.push_back(static_cast<std::uint8_t>(i + layer * 16));
-        }
-    const std::vector<std::uint8_t> half = halvedLevel(texels, 4, 2, 2);
-    // Texel (x, y) of the 2 x 2 level covers texels 8y + 2x, +1, +4, +5.
-    const std::vector<std::uint8_t> expected{0, 3,  0, 5,  255, 11, 255, 13,   // layer 0
-                                             1, 19, 1, 21, 1,   27, 1,   29};  // layer 1
-    EXPECT_EQ(half, expected);
-    // 1, 1, 1, 2 averages to 1.25 and rounds down; 1, 2, 2, 2 to 1.75, up.
-    EXPECT_EQ(halvedLevel({1, 1, 1, 2}, 2, 1, 1), std::vector<std::uint8_t>{1});
-    EXPECT_EQ(halvedLevel({1, 2, 2, 2}, 2, 1, 1), std::vector<std::uint8_t>{2});
-    // The chain ends at one texel; input shorter than it says gives nothing.
-    EXPECT_EQ(halvedLevel(halvedLevel(texels, 4, 2, 2), 2, 2, 2).size(), 4u);
-    EXPECT_TRUE(halvedLevel({1, 2, 3}, 2, 1, 1).empty());
-    EXPECT_TRUE(halvedLevel({7}, 1, 1, 1).empty());
-}
