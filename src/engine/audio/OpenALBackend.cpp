@@ -8,8 +8,6 @@
 #include <AL/alc.h>
 
 #include <cstdint>
-#include <functional>
-#include <system_error>
 #include <vector>
 
 namespace engine {
@@ -127,38 +125,16 @@ void OpenALBackend::prepare(const SoundBank& bank) {
     stopAll();
     releaseBuffers();
     stopSynthesis();
-    // Each sound a task of its own, so that the first wait is for one sound.
-    // Shared, so that a thread that cannot be started leaves them here to run.
-    const auto tasks = std::make_shared<std::vector<std::packaged_task<Samples()>>>();
-    for (const SoundEffect& effect : bank.effects()) {
-        tasks->emplace_back([effect] { return Synth::renderEffect(effect); });
-        effectSamples_[effect.name] = tasks->back().get_future().share();
-    }
-    for (const MusicPiece& piece : bank.pieces()) {
-        tasks->emplace_back([piece] { return MusicSequencer::render(piece); });
-        musicSamples_[piece.name] = tasks->back().get_future().share();
-    }
-    stopping_ = false;
-    const auto run = [this](std::vector<std::packaged_task<Samples()>>& all) {
-        // A task left unrun when the backend goes breaks its promise; nobody waits for it then.
-        for (std::packaged_task<Samples()>& task : all)
-            if (!stopping_) task();
-    };
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // A browser build without threads makes them here, as it always did.
-    run(*tasks);
-#else
-    try {
-        synthesis_ = std::thread([run, tasks] { run(*tasks); });
-    } catch (const std::system_error&) {
-        run(*tasks);  // no thread to be had: made here
-    }
-#endif
+    // Each sound a job of its own, so that the first wait is for one sound.
+    for (const SoundEffect& effect : bank.effects())
+        effectSamples_[effect.name] = synthesis_.add([effect] { return Synth::renderEffect(effect); });
+    for (const MusicPiece& piece : bank.pieces())
+        musicSamples_[piece.name] = synthesis_.add([piece] { return MusicSequencer::render(piece); });
+    synthesis_.start();
 }
 
 void OpenALBackend::stopSynthesis() {
-    stopping_ = true;
-    if (synthesis_.joinable()) synthesis_.join();
+    synthesis_.stop();
     effectSamples_.clear();
     musicSamples_.clear();
 }

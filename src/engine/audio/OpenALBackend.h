@@ -7,15 +7,14 @@
 #pragma once
 
 #include "engine/audio/AudioService.h"
+#include "engine/core/BackgroundJobs.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <future>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace engine {
@@ -66,8 +65,7 @@ private:
     std::map<std::string, unsigned> effectBuffers_;
     std::map<std::string, unsigned> musicBuffers_;
     Synthesised effectSamples_, musicSamples_;
-    std::thread synthesis_;
-    std::atomic<bool> stopping_{false};
+    BackgroundJobs synthesis_;
 };
 
 namespace audio {

@@ -58,14 +58,18 @@ float maxScale(const glm::mat4& m) {
 
 void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g, c.b); }
 
-GLuint makeDetailTexture() {
-    // Four bytes a texel: the software rasteriser samples RGBA8 on its fast path.
+// Four bytes a texel: the software rasteriser samples RGBA8 on its fast path.
+std::vector<std::uint8_t> detailTexels() {
     const std::vector<std::uint8_t> pairs = detailLayers();
     std::vector<std::uint8_t> texels(pairs.size() * 2, 255);
     for (std::size_t i = 0; i < pairs.size() / 2; ++i) {
         texels[i * 4] = pairs[i * 2];
         texels[i * 4 + 1] = pairs[i * 2 + 1];
     }
+    return texels;
+}
+
+GLuint makeDetailTexture(std::vector<std::uint8_t> texels) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
@@ -106,6 +110,8 @@ SceneRenderer::SceneRenderer(GlApi api)
       skyPrograms_{ShaderProgram(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment),
                    ShaderProgram(api, "plain sky", shaders::kSkyVertex,
                                  std::string("#define FAR_FROM_HILLS_AND_SUN\n") + shaders::kSkyFragment)} {
+    detailTexels_ = background_.add(detailTexels);
+    background_.start();
     meshTwoSided_ = meshProgram_.uniform("uTwoSided");
     plainTwoSided_ = plainProgram_.uniform("uTwoSided");
     shadowTwoSided_ = shadowProgram_.uniform("uTwoSided");
@@ -442,7 +448,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glCullFace(GL_BACK);
     // Made at the first picture of the 3D view, which the title's first
     // pictures (under its opaque fade) do not wait for.
-    if (!detail_) detail_ = makeDetailTexture();
+    if (!detail_) detail_ = makeDetailTexture(detailTexels_.get());
     glActiveTexture(GL_TEXTURE0 + kDetailUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
     glActiveTexture(GL_TEXTURE0);

@@ -11,6 +11,7 @@
 // tint multiplies its colour, alpha included.
 #pragma once
 
+#include "engine/core/BackgroundJobs.h"
 #include "engine/render/FrameProfiler.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/Shaders.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +148,9 @@ private:
     GLuint skyCells_ = 0;                     // the vertices of the cells each draws
     std::vector<std::uint16_t> skyVertices_;  // the detailed cells' first
     GLuint detail_ = 0;                       // the pattern layers (DetailTextures), one texture array
+    // Its texels, drawn while the title's first pictures (under the fade) show.
+    BackgroundJobs background_;
+    std::shared_future<std::vector<std::uint8_t>> detailTexels_;
     GLint meshTwoSided_ = -1, plainTwoSided_ = -1, shadowTwoSided_ = -1;
     GLint meshLumaAlpha_ = -1, plainLumaAlpha_ = -1;
     bool brightnessInAlpha_ = false;        // of the frame being drawn
