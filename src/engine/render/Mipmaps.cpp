@@ -38,10 +38,12 @@ void uploadWithMipmaps(GLenum target, GLint internalFormat, GLenum format, int c
                        int layers, std::vector<std::uint8_t> texels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (GLint level = 0;; ++level) {
-        if (target == GL_TEXTURE_2D_ARRAY)
+        if (target == GL_TEXTURE_2D_ARRAY) {
             glTexImage3D(target, level, internalFormat, width, height, layers, 0, format, GL_UNSIGNED_BYTE,
                          texels.data());
-        else glTexImage2D(target, level, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, texels.data());
+        } else {
+            glTexImage2D(target, level, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, texels.data());
+        }
         texels = halvedLevel(texels, width, height, layers, channels);
         if (texels.empty()) break;
         width = std::max(width / 2, 1);
