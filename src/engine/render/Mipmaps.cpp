@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 
 namespace engine::render {
 
@@ -35,17 +34,19 @@ std::vector<std::uint8_t> halvedLevel(const std::vector<std::uint8_t>& texels, i
 }
 
 void uploadWithMipmaps(GLenum target, GLint internalFormat, GLenum format, int channels, int width, int height,
-                       int layers, std::vector<std::uint8_t> texels) {
+                       int layers, const std::vector<std::uint8_t>& texels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (GLint level = 0;; ++level) {
+    std::vector<std::uint8_t> smaller;  // the levels below the first, each made from the one above
+    const std::vector<std::uint8_t>* level = &texels;
+    for (GLint at = 0;; ++at) {
         if (target == GL_TEXTURE_2D_ARRAY) {
-            glTexImage3D(target, level, internalFormat, width, height, layers, 0, format, GL_UNSIGNED_BYTE,
-                         texels.data());
+            glTexImage3D(target, at, internalFormat, width, height, layers, 0, format, GL_UNSIGNED_BYTE, level->data());
         } else {
-            glTexImage2D(target, level, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, texels.data());
+            glTexImage2D(target, at, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, level->data());
         }
-        texels = halvedLevel(texels, width, height, layers, channels);
-        if (texels.empty()) break;
+        smaller = halvedLevel(*level, width, height, layers, channels);
+        if (smaller.empty()) break;
+        level = &smaller;
         width = std::max(width / 2, 1);
         height = std::max(height / 2, 1);
     }

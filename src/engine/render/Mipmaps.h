@@ -24,6 +24,6 @@ std::vector<std::uint8_t> halvedLevel(const std::vector<std::uint8_t>& texels, i
 // `target` (GL_TEXTURE_2D, or GL_TEXTURE_2D_ARRAY with `layers` layers),
 // unsigned bytes of `format` with `channels` to a texel.
 void uploadWithMipmaps(GLenum target, GLint internalFormat, GLenum format, int channels, int width, int height,
-                       int layers, std::vector<std::uint8_t> texels);
+                       int layers, const std::vector<std::uint8_t>& texels);
 
 }  // namespace engine::render

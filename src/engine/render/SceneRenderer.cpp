@@ -69,12 +69,11 @@ std::vector<std::uint8_t> detailTexels() {
     return texels;
 }
 
-GLuint makeDetailTexture(std::vector<std::uint8_t> texels) {
+GLuint makeDetailTexture(const std::vector<std::uint8_t>& texels) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-    uploadWithMipmaps(GL_TEXTURE_2D_ARRAY, GL_RGBA8, GL_RGBA, 4, kDetailSize, kDetailSize, kDetailLayers,
-                      std::move(texels));
+    uploadWithMipmaps(GL_TEXTURE_2D_ARRAY, GL_RGBA8, GL_RGBA, 4, kDetailSize, kDetailSize, kDetailLayers, texels);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -448,7 +447,10 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glCullFace(GL_BACK);
     // Made at the first picture of the 3D view, which the title's first
     // pictures (under its opaque fade) do not wait for.
-    if (!detail_) detail_ = makeDetailTexture(detailTexels_.get());
+    if (!detail_) {
+        detail_ = makeDetailTexture(detailTexels_.get());
+        detailTexels_ = {};  // the texture has them now
+    }
     glActiveTexture(GL_TEXTURE0 + kDetailUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
     glActiveTexture(GL_TEXTURE0);
