@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's window beside a Debian peer game's in one sitting: frames per
-# second and every thread's CPU per frame of this game in an endless
-# autoplay run and at the title, and of Extreme Tux Racer in play, all at
+# second, every thread's CPU per frame and the game's own (main) thread's of
+# this game in an endless autoplay run and at the title, and of Extreme Tux
+# Racer in play, all at
 # 540 x 960 on a virtual display with Mesa's software renderer, measured the
 # same way for each (Mesa's own frame counter, the process's CPU ticks), so
 # their ratios can be read against the renderer's targets. Prints a table
@@ -51,7 +52,7 @@ restore_peer_settings() {
 }
 trap restore_peer_settings EXIT
 
-# measure NAME "xdotool steps;..." COMMAND... -> "fps cpu_ms_per_frame"
+# measure NAME "xdotool steps;..." COMMAND... -> "fps cpu_ms_per_frame main_thread_cpu_ms_per_frame"
 # The program runs three seconds to settle (and one and a half after each
 # step) before the counting starts.
 measure() {
@@ -70,17 +71,19 @@ measure() {
     for step in $STEPS; do unset IFS; [ -n "$step" ] && xdotool $step; sleep 1.5; done
     unset IFS
     ticks0=$(awk "{print \$14+\$15}" /proc/$pid/stat)
+    main0=$(awk "{print \$14+\$15}" /proc/$pid/task/$pid/stat)
     lines0=$(wc -l < "$DIR/hud/fps" 2>/dev/null || echo 0)
     sleep "$SECS"
     ticks1=$(awk "{print \$14+\$15}" /proc/$pid/stat)
-    echo "$ticks0 $ticks1 $lines0" > "$DIR/marks"
+    main1=$(awk "{print \$14+\$15}" /proc/$pid/task/$pid/stat)
+    echo "$ticks0 $ticks1 $lines0 $main0 $main1" > "$DIR/marks"
     kill $pid; wait $pid 2>/dev/null
   ' _ "$@"
   python3 - "$dir" "$(getconf CLK_TCK)" "$secs" <<'PY'
 import statistics, sys
 folder, hz, secs = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
 try:
-    t0, t1, skip = map(int, open(folder + "/marks").read().split())
+    t0, t1, skip, m0, m1 = map(int, open(folder + "/marks").read().split())
     rates = [float(x) for x in open(folder + "/hud/fps").read().split()[skip:]]
 except (OSError, ValueError):
     # The program ended before the counting did: say why, count nothing.
@@ -90,11 +93,11 @@ except (OSError, ValueError):
         tail = []
     print(f"side by side: {folder.rsplit('/', 1)[-1]} ended early" + "".join("\n  " + line for line in tail),
           file=sys.stderr)
-    print("0 0")
+    print("0 0 0")
     sys.exit()
 fps = statistics.median(rates) if rates else 0.0
 frames = max(fps * secs, 1.0)
-print(f"{fps:.1f} {1000.0 * (t1 - t0) / hz / frames:.2f}")
+print(f"{fps:.1f} {1000.0 * (t1 - t0) / hz / frames:.2f} {1000.0 * (m1 - m0) / hz / frames:.3f}")
 PY
 }
 
@@ -103,29 +106,30 @@ mkdir -p "$scratch/save"
 printf '{\n  "DataVersion": 1,\n  "Unlock": 4\n}\n' > "$scratch/save/settings.json"
 
 echo "Side by side at 540 x 960, ${secs} s each (xvfb, llvmpipe)..."
-read -r run_fps run_cpu < <(measure run "" "$game" --assets "$root/assets" --save-dir "$scratch/save" \
+read -r run_fps run_cpu run_main < <(measure run "" "$game" --assets "$root/assets" --save-dir "$scratch/save" \
   --autoplay --mode infinite --seed 3)
-read -r title_fps title_cpu < <(measure title "" "$game" --assets "$root/assets" --save-dir "$scratch/save-title")
+read -r title_fps title_cpu title_main < <(measure title "" "$game" --assets "$root/assets" --save-dir "$scratch/save-title")
 # The peer with no frame cap and no sound.
 if [ -d "$peer_settings" ]; then cp -a "$peer_settings" "$scratch/etr-kept"; else touch "$scratch/etr-absent"; fi
 mkdir -p "$peer_settings"
 printf '[fullscreen] 1\n[res_type] 0\n[framerate] 0\n[sound_volume] 0\n[music_volume] 0\n' > "$peer_settings/options.txt"
 # title -> practice -> first course -> start, then hold the throttle
-read -r peer_fps peer_cpu < <(measure peer "key Return;key Down;key Return;key Return;keydown Up" /usr/games/etr)
+read -r peer_fps peer_cpu peer_main < <(measure peer "key Return;key Down;key Return;key Return;keydown Up" /usr/games/etr)
 
-python3 - "$out/side-by-side.json" "$run_fps" "$run_cpu" "$title_fps" "$title_cpu" "$peer_fps" "$peer_cpu" <<'PY'
+python3 - "$out/side-by-side.json" "$run_fps" "$run_cpu" "$run_main" "$title_fps" "$title_cpu" "$title_main" \
+  "$peer_fps" "$peer_cpu" "$peer_main" <<'PY'
 import json, sys
 path = sys.argv[1]
-run_fps, run_cpu, title_fps, title_cpu, peer_fps, peer_cpu = map(float, sys.argv[2:])
+run_fps, run_cpu, run_main, title_fps, title_cpu, title_main, peer_fps, peer_cpu, peer_main = map(float, sys.argv[2:])
 def ratio(a, b):
     # Nothing measured on either side is no ratio, never a target met.
     return round(a / b, 2) if a > 0 and b > 0 else None
 rows = [
-    {"what": "this game, endless autoplay", "fps": run_fps, "cpu_ms": run_cpu,
+    {"what": "this game, endless autoplay", "fps": run_fps, "cpu_ms": run_cpu, "main_thread_ms": run_main,
      "fps_ratio": ratio(run_fps, peer_fps), "cpu_ratio": ratio(run_cpu, peer_cpu)},
-    {"what": "this game, the title", "fps": title_fps, "cpu_ms": title_cpu,
+    {"what": "this game, the title", "fps": title_fps, "cpu_ms": title_cpu, "main_thread_ms": title_main,
      "fps_ratio": ratio(title_fps, peer_fps), "cpu_ratio": ratio(title_cpu, peer_cpu)},
-    {"what": "the peer (Extreme Tux Racer) in play", "fps": peer_fps, "cpu_ms": peer_cpu,
+    {"what": "the peer (Extreme Tux Racer) in play", "fps": peer_fps, "cpu_ms": peer_cpu, "main_thread_ms": peer_main,
      "fps_ratio": 1.0 if peer_fps > 0 else None, "cpu_ratio": 1.0 if peer_cpu > 0 else None},
 ]
 def verdict(ok):
@@ -135,16 +139,18 @@ targets = []
 if run["fps_ratio"] is not None and run["cpu_ratio"] is not None:
     targets.append(("in play: >= 2 x the peer's fps", verdict(run["fps_ratio"] >= 2.0)))
     targets.append(("in play: <= 0.5 x the peer's CPU per frame", verdict(run["cpu_ratio"] <= 0.5)))
+if run_fps > 0:
+    targets.append(("in play: the game's own thread < 1 ms a frame", verdict(0 < run_main < 1.0)))
 if title_cpu > 0 and run_cpu > 0:
     targets.append(("the title no dearer than a run (CPU per frame)", verdict(title_cpu <= run_cpu * 1.05)))
 json.dump({"rows": rows, "targets": [{"target": t, "status": s} for t, s in targets]},
           open(path, "w"), indent=2)
 def shown(v, unit=""):
     return "-" if v is None or v == 0 else f"{v:g}{unit}"
-print(f"{'':40} {'fps':>8} {'CPU/frame':>10} {'fps ratio':>10} {'CPU ratio':>10}")
+print(f"{'':40} {'fps':>8} {'CPU/frame':>10} {'main thread':>12} {'fps ratio':>10} {'CPU ratio':>10}")
 for r in rows:
     print(f"{r['what']:40} {shown(r['fps']):>8} {shown(r['cpu_ms'], ' ms'):>10} "
-          f"{shown(r['fps_ratio'], ' x'):>10} {shown(r['cpu_ratio'], ' x'):>10}")
+          f"{shown(r['main_thread_ms'], ' ms'):>12} {shown(r['fps_ratio'], ' x'):>10} {shown(r['cpu_ratio'], ' x'):>10}")
 if peer_fps == 0:
     print("the peer showed no frames (not installed, or it did not start): no ratios")
 if run_fps == 0:

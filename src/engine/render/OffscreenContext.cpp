@@ -28,6 +28,11 @@ bool OffscreenContext::displayOpen() { return false; }
 
 void OffscreenContext::makeCurrent() const {}
 
+bool OffscreenContext::setCurrent(bool current) const {
+    static_cast<void>(current);
+    return false;
+}
+
 #else
 
 namespace {
@@ -177,9 +182,13 @@ OffscreenContext::~OffscreenContext() {
     eglDestroyContext(display, context);
 }
 
-void OffscreenContext::makeCurrent() const {
+void OffscreenContext::makeCurrent() const { setCurrent(true); }
+
+bool OffscreenContext::setCurrent(bool current) const {
+    // The API bound is the calling thread's own.
     eglBindAPI(api_ == GlApi::Es ? EGL_OPENGL_ES_API : EGL_OPENGL_API);
-    eglMakeCurrent(display_->handle(), EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_));
+    return eglMakeCurrent(display_->handle(), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                          current ? static_cast<EGLContext>(context_) : EGL_NO_CONTEXT) == EGL_TRUE;
 }
 
 #endif

@@ -22,6 +22,9 @@ public:
 
     GlApi api() const { return api_; }
     void makeCurrent() const;
+    // Current on the calling thread, or let go of there (for a drawing
+    // thread to take); false when EGL refused.
+    bool setCurrent(bool current) const;
 
     // True while any off-screen context holds the EGL display open. The last
     // context to go closes it, and with it the driver's threads: a run that

@@ -23,9 +23,16 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int heig
 }
 
 std::vector<std::uint8_t> OffscreenRenderer::draw(Scene& scene) {
+    prepare(scene);
+    return drawPrepared();
+}
+
+void OffscreenRenderer::prepare(Scene& scene) { renderer_->prepare(scene, target_->width(), target_->height()); }
+
+std::vector<std::uint8_t> OffscreenRenderer::drawPrepared() {
     context_->makeCurrent();
     target_->bind();
-    renderer_->drawFrame(scene, target_->width(), target_->height());
+    renderer_->draw(target_->width(), target_->height());
     return target_->readPixels();
 }
 

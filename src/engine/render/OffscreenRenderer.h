@@ -24,11 +24,16 @@ public:
     std::vector<std::uint8_t> draw(Scene& scene);
     // Draws it and waits for the drawing to finish, reading nothing back.
     void drawFrame(Scene& scene);
+    // draw in its two halves (see Renderer::prepare), which may run on two
+    // threads: the second on the one that holds the context.
+    void prepare(Scene& scene);
+    std::vector<std::uint8_t> drawPrepared();
 
     int width() const { return target_->width(); }
     int height() const { return target_->height(); }
     Renderer& renderer() { return *renderer_; }
     GlApi api() const { return context_->api(); }
+    const OffscreenContext& context() const { return *context_; }
 
 private:
     OffscreenRenderer() = default;

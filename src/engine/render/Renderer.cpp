@@ -76,35 +76,50 @@ void Renderer::fitSceneTexture(int width, int height) {
 }
 
 void Renderer::drawFrame(Scene& scene, int width, int height) {
+    prepare(scene, width, height);
+    draw(width, height);
+}
+
+void Renderer::prepare(Scene& scene, int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    GLint output = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     if (profiler_) profiler_->beginFrame();
-
     // The interface first: under an opaque layer the 3D view is not even
     // gathered (its shadow queries only read the physics world, so skipping
     // them leaves the game as it is).
     interface_.prepare(scene, width, height);
-    if (!interface_.coversScreen()) scene_.prepare(scene);
+    if (interface_.coversScreen()) {
+        scene_.skipFrame();
+        return;
+    }
+    viaTexture_ = (smoothing_ || sceneScale_ < 1.0f) && !textureFailed_;
+    if (viaTexture_) {
+        scene_.prepare(scene, std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale_))),
+                       std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale_))));
+    } else {
+        scene_.prepare(scene, width, height);
+    }
+    viaTexture_ = viaTexture_ && scene_.hasCamera();
+}
+
+void Renderer::draw(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    GLint output = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     if (interface_.coversScreen()) {
         // An opaque layer over the whole screen: nothing under it shows.
         if (profiler_) profiler_->section("full-screen layers");
-        scene_.skipFrame();
         const ColorRGBA& c = interface_.coverColour();
         glViewport(0, 0, width, height);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(c.r, c.g, c.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     } else {
-        const bool viaTexture = (smoothing_ || sceneScale_ < 1.0f) && !textureFailed_ && scene_.hasCamera();
-        if (viaTexture) {
-            fitSceneTexture(std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale_))),
-                            std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale_))));
-        }
-        if (viaTexture && texture_.framebuffer) {
+        if (viaTexture_) fitSceneTexture(scene_.width(), scene_.height());
+        if (viaTexture_ && texture_.framebuffer) {
             glBindFramebuffer(GL_FRAMEBUFFER, texture_.framebuffer);
-            scene_.draw(scene, texture_.width, texture_.height, smoothing_);
+            scene_.draw(texture_.width, texture_.height, smoothing_);
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
             if (profiler_) profiler_->section(smoothing_ ? "edge smoothing" : "scene copy");
             glViewport(0, 0, width, height);
@@ -139,7 +154,7 @@ void Renderer::drawFrame(Scene& scene, int width, int height) {
             glBindVertexArray(0);
             if (profiler_) profiler_->countDraw(smoothing_ ? 2 : 1);
         } else {
-            scene_.draw(scene, width, height);
+            scene_.draw(width, height);
         }
     }
     interface_.draw(width, height, profiler_);

@@ -24,8 +24,16 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Into the framebuffer bound when called, of `width` x `height` pixels.
+    // Into the framebuffer bound when called, of `width` x `height` pixels:
+    // prepare and draw at once.
     void drawFrame(Scene& scene, int width, int height);
+    // The two halves of a frame. prepare reads the scene and makes no GL
+    // call; draw makes the GL calls and reads nothing of the scene, so the
+    // scene may go on to its next frame while another thread, holding the
+    // context, draws (DrawingThread). The two never run at once, nor do the
+    // setters below run during a draw.
+    void prepare(Scene& scene, int width, int height);
+    void draw(int width, int height);
 
     // On by default; off draws the 3D view straight into the output with
     // hard edges (for comparing costs and pictures). Smoothing marks the
@@ -66,6 +74,7 @@ private:
     SceneTexture texture_;
     bool smoothing_ = true;
     bool textureFailed_ = false;  // the driver made no scene texture: drawn straight, full size
+    bool viaTexture_ = false;     // the frame prepared draws its 3D view into the texture
     float sceneScale_ = 1.0f;
     FrameProfiler* profiler_ = nullptr;  // not owned
 };

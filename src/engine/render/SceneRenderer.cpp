@@ -306,46 +306,71 @@ void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
     shadows_.push_back(s);
 }
 
-void SceneRenderer::prepare(Scene& scene) { gather(scene); }
-
-void SceneRenderer::draw(Scene& scene, int width, int height, bool brightnessInAlpha) {
+void SceneRenderer::prepare(Scene& scene, int width, int height) {
     stats_ = {};
-    brightnessInAlpha_ = brightnessInAlpha;
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (cameras_.empty()) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
-    }
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    gather(scene);
+    instances_.clear();
+    runs_.clear();
+    sealedRuns_ = 0;
+    viewCount_ = 0;
+    if (cameras_.empty()) return;
     const RenderSettings* found = scene.findExtension<RenderSettings>();
-    const RenderSettings defaults(scene);
-    const RenderSettings& settings = found ? *found : defaults;
-    for (std::size_t i = 0; i < cameras_.size(); ++i) drawCamera(*cameras_[i], settings, width, height, i == 0);
+    light_.emplace(found ? *found : RenderSettings(scene));
+    if (views_.size() < cameras_.size()) views_.resize(cameras_.size());
+    for (const Camera* camera : cameras_) {
+        View& view = views_[viewCount_];
+        view.first = viewCount_ == 0;
+        ++viewCount_;
+        planView(*camera, width_, height_, view);
+    }
     // Cameras not drawn in this picture are gone or cut away; their handles
     // may belong to a scene that no longer exists, so they are never asked.
     std::erase_if(heldEyes_, [&](const HeldEye& held) { return held.picture != pictures_; });
     ++pictures_;
-    stats_.cameras = static_cast<int>(cameras_.size());
+    stats_.cameras = static_cast<int>(viewCount_);
+}
+
+void SceneRenderer::draw(int width, int height, bool brightnessInAlpha) {
+    stats_.calls = 0;
+    stats_.indices = 0;
+    brightnessInAlpha_ = brightnessInAlpha;
+    glViewport(0, 0, std::max(width, 1), std::max(height, 1));
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (viewCount_ == 0) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    if (!instances_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        if (instances_.size() > instanceCapacity_) {
+            instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                        instances_.data());
+    }
+    for (std::size_t i = 0; i < viewCount_; ++i) drawView(views_[i]);
     glBindVertexArray(0);
 }
 
 void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain) {
-    if (runs_.empty() || runs_.back().mesh != mesh || runs_.back().mirrored != mirrored ||
+    if (runs_.size() <= sealedRuns_ || runs_.back().mesh != mesh || runs_.back().mirrored != mirrored ||
         runs_.back().shadow != shadow || runs_.back().kind != kind || runs_.back().plain != plain)
         runs_.push_back({mesh, mirrored, shadow, plain, kind, instances_.size(), 0});
     instances_.push_back(instance);
     ++runs_.back().count;
 }
 
-void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::mat4& viewProj,
-                                     const RenderSettings& settings, Vec3 eye) {
+void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const View& view) {
+    const RenderSettings& settings = *light_;
     program.use();
     bound_ = &program;
-    glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
     const Vec3 light = settings.lightDirection;
     glUniform3f(program.uniform("uLightDir"), light.x, light.y, light.z);
     setRgb(program.uniform("uLightColor"), settings.lightColor);
@@ -353,14 +378,13 @@ void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const glm::ma
     setRgb(program.uniform("uGroundAmbient"), settings.hemisphere ? settings.groundAmbient : settings.ambient);
     setRgb(program.uniform("uRim"), settings.rim);
     glUniform1f(program.uniform("uOcclusion"), settings.occlusion);
-    glUniform3f(program.uniform("uCameraPos"), eye.x, eye.y, eye.z);
+    glUniform3f(program.uniform("uCameraPos"), view.eye.x, view.eye.y, view.eye.z);
     glUniform3f(program.uniform("uFog"), settings.fog ? 1.0f : 0.0f, settings.fogStart,
                 1.0f / std::max(settings.fogEnd - settings.fogStart, 1e-3f));
     setRgb(program.uniform("uFogColor"), settings.fogColor);
 }
 
-void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& settings, int width, int height,
-                               bool first) {
+void SceneRenderer::planView(const Camera& camera, int width, int height, View& view) {
     const SceneObject eye = camera.object();
     const float fov = std::isfinite(camera.fieldOfView) ? std::clamp(camera.fieldOfView, 1.0f, 179.0f) : 60.0f;
     const float nearClip = camera.nearClip > 1e-4f && std::isfinite(camera.nearClip) ? camera.nearClip : 0.3f;
@@ -375,21 +399,32 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     const Quat turn = eyePosition == placed || glm::length(camera.focus.position() - eyePosition) < 1e-4f
                           ? eye.rotation()
                           : math::lookRotation(camera.focus.position() - eyePosition);
-    const glm::mat4 view = glm::mat4_cast(glm::conjugate(turn)) * glm::translate(glm::mat4(1.0f), -eyePosition);
-    const glm::mat4 viewProj = projection * view;
-
+    const glm::mat4 toView = glm::mat4_cast(glm::conjugate(turn)) * glm::translate(glm::mat4(1.0f), -eyePosition);
+    view.viewProj = projection * toView;
+    view.eye = eyePosition;
     // A sky is drawn after the opaque objects, only where they left the
     // far plane showing, so it needs no colour cleared under it.
-    const bool sky = first && camera.skyGradient;
-    if (first && !sky) {
-        const ColorRGBA& c = camera.clearColor;
-        glClearColor(c.r, c.g, c.b, brightnessInAlpha_ ? 0.299f * c.r + 0.587f * c.g + 0.114f * c.b : 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
+    view.sky = view.first && camera.skyGradient;
+    view.clearColor = camera.clearColor;
+    view.skyTop = camera.skyTop;
+    view.skyBottom = camera.skyBottom;
+    view.skySun = camera.skySun;
+    view.skyClouds = camera.skyClouds;
+    view.skyHills = camera.skyHills;
+    if (view.sky) {
+        // The sun stands where the light comes from, lowered to the camera's sun elevation.
+        const Vec3 toLight = -light_->lightDirection;
+        const Vec2 flat(toLight.x, toLight.z);
+        const float flatLength = glm::length(flat);
+        const float maxElevation = glm::radians(std::clamp(camera.sunElevation, 0.0f, 90.0f));
+        const float elevation = std::min(std::atan2(toLight.y, flatLength), maxElevation);
+        const Vec2 heading = flatLength > 1e-5f ? flat / flatLength : Vec2(0.0f, 1.0f);
+        view.sunDirection = {heading.x * std::cos(elevation), std::sin(elevation), heading.y * std::cos(elevation)};
+        view.inverseViewProj = glm::inverse(view.viewProj);
+        sortSkyCells(view, camera.skySun.a > 0.0f, camera.skyHills.a > 0.0f);
     }
 
-    const Frustum frustum(viewProj);
+    const Frustum frustum(view.viewProj);
     const Vec3 viewAxis = turn * math::kForward;
     opaque_.clear();
     translucent_.clear();
@@ -415,31 +450,31 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         return a->depth > b->depth;
     });
 
-    instances_.clear();
-    runs_.clear();
+    // Each part of each view starts runs of its own.
+    view.firstRun = sealedRuns_ = runs_.size();
     for (const Item* item : opaque_)
         addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, item->plain);
-    const std::size_t opaqueRuns = runs_.size();
+    view.shadowRun = sealedRuns_ = runs_.size();
     for (const Shadow& s : shadows_) {
         if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
         addRun(MeshShape::Plane, false, true, 0, s.instance, false);
         ++stats_.shadows;
     }
-    const std::size_t shadowRuns = runs_.size();
+    view.translucentRun = sealedRuns_ = runs_.size();
     for (const Item* item : translucent_)
         addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, false);
+    view.endRun = runs_.size();
     stats_.drawn += static_cast<int>(opaque_.size() + translucent_.size());
+}
 
-    if (!instances_.empty()) glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    if (!instances_.empty() && instances_.size() > instanceCapacity_) {
-        instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
-                     GL_STREAM_DRAW);
+void SceneRenderer::drawView(const View& view) {
+    if (view.first && !view.sky) {
+        const ColorRGBA& c = view.clearColor;
+        glClearColor(c.r, c.g, c.b, brightnessInAlpha_ ? 0.299f * c.r + 0.587f * c.g + 0.114f * c.b : 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
     }
-    if (!instances_.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                        instances_.data());
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -455,25 +490,25 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
     glActiveTexture(GL_TEXTURE0);
     const float lumaAlpha = brightnessInAlpha_ ? 1.0f : 0.0f;
-    setFrameUniforms(plainProgram_, viewProj, settings, eyePosition);
+    setFrameUniforms(plainProgram_, view);
     glUniform1f(plainLumaAlpha_, lumaAlpha);
-    setFrameUniforms(meshProgram_, viewProj, settings, eyePosition);
+    setFrameUniforms(meshProgram_, view);
     glUniform1f(meshLumaAlpha_, lumaAlpha);
-    drawRuns(0, opaqueRuns);
-    if (sky) drawSky(camera, settings, viewProj);
-    if (runs_.size() == opaqueRuns) return;
+    drawRuns(view.firstRun, view.shadowRun);
+    if (view.sky) drawSky(view);
+    if (view.endRun == view.shadowRun) return;
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    if (shadowRuns > opaqueRuns) {
+    if (view.translucentRun > view.shadowRun) {
         // A shadow is black: the brightness under it falls as its colour does.
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, brightnessInAlpha_ ? GL_ZERO : GL_ONE,
                             GL_ONE_MINUS_SRC_ALPHA);
-        setFrameUniforms(shadowProgram_, viewProj, settings, eyePosition);
+        setFrameUniforms(shadowProgram_, view);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -2.0f);
         if (profiler_) profiler_->section("shadows");
-        drawRuns(opaqueRuns, shadowRuns);
+        drawRuns(view.shadowRun, view.translucentRun);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     // The alpha is the blend's weight here, so the brightness under a
@@ -483,13 +518,15 @@ void SceneRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     bound_ = &meshProgram_;
     glUniform1f(meshLumaAlpha_, 0.0f);
     if (brightnessInAlpha_) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    drawRuns(shadowRuns, runs_.size());
+    drawRuns(view.translucentRun, view.endRun);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
-std::size_t SceneRenderer::sortSkyCells(const glm::mat4& inverseViewProj, Vec3 sunDirection, bool sun, bool hills) {
+void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills) {
+    const glm::mat4& inverseViewProj = view.inverseViewProj;
+    const Vec3 sunDirection = view.sunDirection;
     // As the sky's vertex shader finds them.
     constexpr int kCorners = (kSkyColumns + 1) * (kSkyRows + 1);
     std::array<Vec3, kCorners> corners;
@@ -507,8 +544,9 @@ std::size_t SceneRenderer::sortSkyCells(const glm::mat4& inverseViewProj, Vec3 s
     // their soft edge; the sun's disc ends some 0.055 from its centre.
     constexpr float kHighestRidge = 0.1f + 0.003f;
     constexpr float kSunReach = 0.06f;
-    skyVertices_.resize(kSkyVertices);
-    std::size_t detailed = 0, plain = skyVertices_.size();
+    std::vector<std::uint16_t>& vertices = view.skyVertices;
+    vertices.resize(kSkyVertices);
+    std::size_t detailed = 0, plain = vertices.size();
     for (int cell = 0; cell < kSkyColumns * kSkyRows; ++cell) {
         const int row = cell / kSkyColumns, column = cell % kSkyColumns;
         const auto corner = [&](int r, int c) {
@@ -529,15 +567,15 @@ std::size_t SceneRenderer::sortSkyCells(const glm::mat4& inverseViewProj, Vec3 s
         const bool nearSun = sun && nearestSun >= std::cos(std::min(span + kSunReach, 3.14159f));
         // Both kinds of cell fill the list from one end; the first goes up.
         if (nearHills || nearSun) {
-            for (int v = 0; v < 6; ++v) skyVertices_[detailed++] = static_cast<std::uint16_t>(cell * 6 + v);
+            for (int v = 0; v < 6; ++v) vertices[detailed++] = static_cast<std::uint16_t>(cell * 6 + v);
         } else {
-            for (int v = 0; v < 6; ++v) skyVertices_[--plain] = static_cast<std::uint16_t>(cell * 6 + v);
+            for (int v = 0; v < 6; ++v) vertices[--plain] = static_cast<std::uint16_t>(cell * 6 + v);
         }
     }
-    return detailed;
+    view.skyDetailed = detailed;
 }
 
-void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& viewProj) {
+void SceneRenderer::drawSky(const View& view) {
     if (profiler_) profiler_->section("sky");
     // At the far plane, behind everything drawn: only the pixels nothing
     // covers are shaded.
@@ -546,36 +584,29 @@ void SceneRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    const glm::mat4 inverse = glm::inverse(viewProj);
-    // The sun stands where the light comes from, lowered to the camera's sun elevation.
-    const Vec3 toLight = -settings.lightDirection;
-    const Vec2 flat(toLight.x, toLight.z);
-    const float flatLength = glm::length(flat);
-    const float maxElevation = glm::radians(std::clamp(camera.sunElevation, 0.0f, 90.0f));
-    const float elevation = std::min(std::atan2(toLight.y, flatLength), maxElevation);
-    const Vec2 heading = flatLength > 1e-5f ? flat / flatLength : Vec2(0.0f, 1.0f);
-    const Vec3 sunDirection(heading.x * std::cos(elevation), std::sin(elevation), heading.y * std::cos(elevation));
-    const std::size_t detailed = sortSkyCells(inverse, sunDirection, camera.skySun.a > 0.0f, camera.skyHills.a > 0.0f);
+    const std::vector<std::uint16_t>& vertices = view.skyVertices;
+    const std::size_t detailed = view.skyDetailed;
+    const RenderSettings& settings = *light_;
     glBindVertexArray(emptyVao_);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(skyVertices_.size() * sizeof(std::uint16_t)),
-                    skyVertices_.data());
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(std::uint16_t)),
+                    vertices.data());
     const auto setRgba = [](GLint at, const ColorRGBA& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
     for (std::size_t k = 0; k < skyPrograms_.size(); ++k) {
         const std::size_t first = k == 0 ? 0 : detailed;
-        const std::size_t count = k == 0 ? detailed : skyVertices_.size() - detailed;
+        const std::size_t count = k == 0 ? detailed : vertices.size() - detailed;
         if (count == 0) continue;
         const ShaderProgram& sky = skyPrograms_[k];
         sky.use();
         glUniform1f(sky.uniform("uLumaAlpha"), brightnessInAlpha_ ? 1.0f : 0.0f);
-        glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
-        glUniform4f(sky.uniform("uTop"), camera.skyTop.r, camera.skyTop.g, camera.skyTop.b, 1.0f);
-        glUniform4f(sky.uniform("uBottom"), camera.skyBottom.r, camera.skyBottom.g, camera.skyBottom.b, 1.0f);
+        glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(view.inverseViewProj));
+        glUniform4f(sky.uniform("uTop"), view.skyTop.r, view.skyTop.g, view.skyTop.b, 1.0f);
+        glUniform4f(sky.uniform("uBottom"), view.skyBottom.r, view.skyBottom.g, view.skyBottom.b, 1.0f);
         // Fogged ground ends in the fog's colour, so the sky starts from it.
-        setRgb(sky.uniform("uHorizon"), settings.fog ? settings.fogColor : camera.skyBottom);
-        glUniform3f(sky.uniform("uSunDir"), sunDirection.x, sunDirection.y, sunDirection.z);
-        setRgba(sky.uniform("uSun"), camera.skySun);
-        setRgba(sky.uniform("uClouds"), camera.skyClouds);
-        setRgba(sky.uniform("uHills"), camera.skyHills);
+        setRgb(sky.uniform("uHorizon"), settings.fog ? settings.fogColor : view.skyBottom);
+        glUniform3f(sky.uniform("uSunDir"), view.sunDirection.x, view.sunDirection.y, view.sunDirection.z);
+        setRgba(sky.uniform("uSun"), view.skySun);
+        setRgba(sky.uniform("uClouds"), view.skyClouds);
+        setRgba(sky.uniform("uHills"), view.skyHills);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(first * sizeof(std::uint16_t)));
         if (profiler_) profiler_->countDraw();

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,17 +36,25 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Gathers what the next draw shows, and where the shadows fall, which
-    // physics answers; drawing only reads what this found.
-    void prepare(Scene& scene);
-    // What prepare gathered, into the bound framebuffer, which is `width` x
-    // `height` pixels. With no active camera the picture is black. With
-    // `brightnessInAlpha` the alpha of each pixel is its brightness, which
-    // the edge smoothing pass reads, instead of 1 (see-through objects leave
-    // it as what they cover showed).
-    void draw(Scene& scene, int width, int height, bool brightnessInAlpha = false);
+    // Works out the next picture of a view `width` x `height` pixels large:
+    // each camera's objects in drawing order, where the shadows fall (which
+    // physics answers) and which of the sky's cells need the full sky. It
+    // makes no GL call and keeps nothing of the scene that drawing reads,
+    // so the scene may go on to its next frame while the picture is drawn
+    // on another thread; but never while draw runs.
+    void prepare(Scene& scene, int width, int height);
+    // What prepare worked out, into the bound framebuffer, `width` x `height`
+    // pixels (the size prepared, unless the picture must fill another size
+    // for one frame). With no active
+    // camera the picture is black. With `brightnessInAlpha` the alpha of
+    // each pixel is its brightness, which the edge smoothing pass reads,
+    // instead of 1 (see-through objects leave it as what they cover showed).
+    void draw(int width, int height, bool brightnessInAlpha = false);
     // Whether prepare found a camera to draw with.
-    bool hasCamera() const { return !cameras_.empty(); }
+    bool hasCamera() const { return viewCount_ > 0; }
+    // The size of the view prepared.
+    int width() const { return width_; }
+    int height() const { return height_; }
     // On by default. Off leaves the shadows undrawn; where they fall is
     // still asked of physics, whose answers bring its poses up to date, so
     // the game runs the same either way.
@@ -93,7 +102,7 @@ private:
         glm::vec4 surface{0.0f, 1.0f, 0.0f, 0.0f};  // specular, gloss, emission, pattern layer
     };
     struct Item {
-        const MeshRenderer* renderer = nullptr;
+        const MeshRenderer* renderer = nullptr;  // read while preparing only
         Instance instance;
         Vec3 centre{0.0f};  // of the bounding sphere, world
         float radius = 0.0f;
@@ -122,21 +131,37 @@ private:
         std::size_t count = 0;
     };
 
+    // One camera's picture as prepare worked it out: all that drawing it needs.
+    struct View {
+        glm::mat4 viewProj{1.0f};
+        glm::mat4 inverseViewProj{1.0f};  // with a sky
+        Vec3 eye{0.0f};
+        bool first = false;  // paints the background
+        bool sky = false;    // a sky gradient, drawn where nothing covers the far plane
+        ColorRGBA clearColor;
+        ColorRGBA skyTop, skyBottom, skySun, skyClouds, skyHills;
+        Vec3 sunDirection{0.0f};
+        std::vector<std::uint16_t> skyVertices;  // the detailed cells' first
+        std::size_t skyDetailed = 0;
+        // Its runs: opaque ones from `firstRun`, then shadows, then see-through ones.
+        std::size_t firstRun = 0, shadowRun = 0, translucentRun = 0, endRun = 0;
+    };
+
     void gather(Scene& scene);
-    void drawCamera(const Camera& camera, const RenderSettings& settings, int width, int height, bool first);
+    void planView(const Camera& camera, int width, int height, View& view);
+    void drawView(const View& view);
     void addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain);
     void drawRuns(std::size_t first, std::size_t end);
     void drawRun(const Run& run);
-    void drawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& viewProj);
-    // Fills skyVertices_; returns how many of them the detailed cells take.
-    std::size_t sortSkyCells(const glm::mat4& inverseViewProj, Vec3 sunDirection, bool sun, bool hills);
+    void drawSky(const View& view);
+    // Fills the view's sky vertices and counts the detailed cells'.
+    static void sortSkyCells(View& view, bool sun, bool hills);
     int kindIndex(SceneObject object);
     void findShadow(Scene& scene, const Item& caster);
     WorldBox worldBox(MeshShape shape, const glm::mat4& model) const;
     // Where `camera` draws from: its object's place, or nearer its focus.
     Vec3 clearedEye(const Camera& camera, Vec3 eye);
-    void setFrameUniforms(const ShaderProgram& program, const glm::mat4& viewProj, const RenderSettings& settings,
-                          Vec3 eye);
+    void setFrameUniforms(const ShaderProgram& program, const View& view);
 
     std::array<GpuMesh, kMeshShapeCount> meshes_{};
     ShaderProgram meshProgram_;
@@ -145,9 +170,8 @@ private:
     // The sky's cells that may show the hills' outline or the sun's disc,
     // and (the second) the rest, which show only what their corners give.
     std::array<ShaderProgram, 2> skyPrograms_;
-    GLuint skyCells_ = 0;                     // the vertices of the cells each draws
-    std::vector<std::uint16_t> skyVertices_;  // the detailed cells' first
-    GLuint detail_ = 0;                       // the pattern layers (DetailTextures), one texture array
+    GLuint skyCells_ = 0;  // the vertices of the cells each draws
+    GLuint detail_ = 0;    // the pattern layers (DetailTextures), one texture array
     // Its texels, drawn while the title's first pictures (under the fade) show.
     BackgroundJobs background_;
     std::shared_future<std::vector<std::uint8_t>> detailTexels_;
@@ -172,11 +196,16 @@ private:
     std::vector<HeldEye> heldEyes_;
     std::uint64_t pictures_ = 0;  // drawn so far, with at least one camera
     std::vector<Shadow> shadows_;
-    std::vector<const Camera*> cameras_;
+    std::vector<const Camera*> cameras_;  // prepare's alone: drawing never reads the scene
+    std::vector<View> views_;             // the first viewCount_ this picture's; the rest kept for their storage
+    std::size_t viewCount_ = 0;
+    int width_ = 1, height_ = 1;           // of the view prepared
+    std::optional<RenderSettings> light_;  // the scene's, as prepare found them
     std::vector<const Item*> opaque_;
     std::vector<const Item*> translucent_;
     std::vector<Instance> instances_;
     std::vector<Run> runs_;
+    std::size_t sealedRuns_ = 0;  // runs before this one are never added to
     Stats stats_;
     bool shadowsOn_ = true;
     FrameProfiler* profiler_ = nullptr;  // not owned; null outside the timing mode

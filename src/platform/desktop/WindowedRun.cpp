@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Gestures.h"
 #include "engine/render/Cursor.h"
+#include "engine/render/DrawingThread.h"
 #include "engine/render/FrameTarget.h"
 #include "engine/render/GlDriver.h"
 #include "engine/render/Icons.h"
@@ -24,6 +25,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -120,9 +123,17 @@ private:
     int x_ = 0, y_ = 0, width_, height_;
 };
 
-bool savePicture(const RunSession& session, const std::string& path, int width, int height) {
+// A picture of the window asked for in a frame: its pixels are read on the
+// drawing thread, the file written on the game's.
+struct PictureRequest {
+    std::string path;
+    bool byPlayer = false;  // the screenshot key, not the session's script
+    std::vector<std::uint8_t> pixels;
+};
+
+bool savePicture(const RunSession& session, const PictureRequest& picture, int width, int height) {
     std::string error;
-    if (render::writePng(path, render::readFramebuffer(width, height), width, height, error)) return true;
+    if (render::writePng(picture.path, picture.pixels, width, height, error)) return true;
     session.fail(error);
     return false;
 }
@@ -166,6 +177,15 @@ SessionEnd playSession(RunSession& session, const WindowParts& parts) {
     renderer.setQuality(parts.quality.level());
     input::GlfwInput input(window);
     SaveNotice saveNotice;
+    // The window's pictures are drawn on a thread of their own, which holds
+    // the context, while the game goes on to its next frame. Made after the
+    // renderer and so gone before it: the context is back on this thread
+    // for the renderer to let go of its GL objects.
+    render::DrawingThread drawing([window](bool current) {
+        glfwMakeContextCurrent(current ? window : nullptr);
+        return current ? glfwGetCurrentContext() == window : glfwGetCurrentContext() == nullptr;
+    });
+    std::vector<PictureRequest> pictures;
 
     SessionEnd end;
     session.setDevices(
@@ -180,6 +200,8 @@ SessionEnd playSession(RunSession& session, const WindowParts& parts) {
         // A replay keeps the frame times it was recorded with; a click or a key leaves it.
         if (input.takePress() && session.replaying()) break;
         session.step(session.scriptedSeconds(session.realFrameSeconds(glfwGetTime())));
+        // The last picture is drawn: the renderer is this thread's again.
+        drawing.wait();
         if (session.frame() > 0 && parts.quality.addFrame(session.lastRealSeconds()))
             renderer.setQuality(parts.quality.level());
         saveNotice.update(scene, SettingsStore::instance(), time::realNow());
@@ -188,26 +210,40 @@ SessionEnd playSession(RunSession& session, const WindowParts& parts) {
         parts.pointer.update(window);
         int width = 0, height = 0;
         glfwGetFramebufferSize(window, &width, &height);
-        if (width > 0 && height > 0) {  // a minimised window has no pixels
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            renderer.drawFrame(scene, width, height);
+        const bool shown = width > 0 && height > 0;  // a minimised window has no pixels
+        pictures.clear();
+        if (shown) {
+            renderer.prepare(scene, width, height);
             session.takeScreenshots([&](const ScreenshotRequest& request) {
-                if (!savePicture(session, request.path, width, height)) ++end.failures;
+                pictures.push_back({request.path, false, {}});
                 return true;
             });
-            if (input.takeScreenshotRequest()) {
-                const std::string name = freshScreenshotName(product.name);
-                if (savePicture(session, name, width, height)) {
-                    log::info("screenshot saved: " + name);
-                    std::printf("%s: screenshot saved to %s\n", product.name.c_str(), name.c_str());
+            if (input.takeScreenshotRequest()) pictures.push_back({freshScreenshotName(product.name), true, {}});
+        }
+        drawing.post([&renderer, &pictures, window, width, height, shown] {
+            if (shown) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                renderer.draw(width, height);
+                for (PictureRequest& picture : pictures) picture.pixels = render::readFramebuffer(width, height);
+            }
+            glfwSwapBuffers(window);
+        });
+        if (!pictures.empty()) {
+            drawing.wait();
+            for (const PictureRequest& picture : pictures) {
+                if (!savePicture(session, picture, width, height)) {
+                    if (!picture.byPlayer) ++end.failures;
+                } else if (picture.byPlayer) {
+                    log::info("screenshot saved: " + picture.path);
+                    std::printf("%s: screenshot saved to %s\n", product.name.c_str(), picture.path.c_str());
                 }
             }
         }
-        glfwSwapBuffers(window);
         end.watch = device::takeReplayRequest();
         if (!end.watch.empty()) break;
         if (session.replaying() && session.scriptQuits()) break;
     }
+    drawing.wait();
     endSession();
     return end;
 }

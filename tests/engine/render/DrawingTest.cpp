@@ -1,4 +1,5 @@
 #include "engine/physics/Physics.h"
+#include "engine/render/DrawingThread.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/QualityGovernor.h"
 #include "engine/ui/KeyboardFocus.h"
@@ -162,6 +163,36 @@ TEST_F(DrawingTest, CamerasDrawInDepthOrderOverTheFirstOnesBackground) {
     EXPECT_TRUE(c.r > 200 && c.g > 200 && c.b > 200) << "the later camera draws over: " << c;
     EXPECT_TRUE(isRed(at(kWidth / 2, kHeight / 2 + 30))) << at(kWidth / 2, kHeight / 2 + 30);
     EXPECT_EQ(stats().cameras, 2);
+}
+
+TEST_F(DrawingTest, APreparedPictureShowsTheSceneAsItWasWhenPrepared) {
+    Camera& camera = addCamera();
+    MeshRenderer& cube = addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    MeshRenderer& glass = addShape("Glass", {0.0f, -1.0f, 3.0f}, {0.0f, 1.0f, 0.0f, 0.5f});
+    glass.material.transparent = true;
+    draw();
+    const std::vector<std::uint8_t> asPrepared = pixels;
+
+    renderer_->prepare(scene);
+    // The game goes on to its next frame while the picture is being drawn:
+    // what was drawn moves, changes and goes.
+    cube.object().setLocalPosition({3.0f, 0.0f, 4.0f});
+    glass.material.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    camera.clearColor = {1.0f, 1.0f, 0.0f, 1.0f};
+    scene.destroy(cube.object());
+    scene.destroy(camera.object());
+    scene.destroyPending();
+    {
+        const render::OffscreenContext& context = renderer_->context();
+        render::DrawingThread drawing([&context](bool current) { return context.setCurrent(current); });
+        EXPECT_TRUE(drawing.threaded());
+        drawing.post([this] { pixels = renderer_->drawPrepared(); });
+        drawing.wait();
+    }
+    EXPECT_TRUE(pixels == asPrepared) << "the picture prepared, drawn on the drawing thread";
+
+    draw();
+    EXPECT_TRUE(isBlack(centre())) << "the next picture has no camera: " << centre();
 }
 
 TEST_F(DrawingTest, TintMultipliesAndLetsTheBackgroundThrough) {
