@@ -195,6 +195,21 @@ TEST_F(DrawingTest, APreparedPictureShowsTheSceneAsItWasWhenPrepared) {
     EXPECT_TRUE(isBlack(centre())) << "the next picture has no camera: " << centre();
 }
 
+TEST_F(DrawingTest, ASeeThroughShapeAfterAnOpaqueOneOfTheSameShapeStillBlends) {
+    addCamera();
+    // Patterned like the see-through one would be, and nothing casts a
+    // shadow between them: the two could have shared one draw call.
+    MeshRenderer& wall = addShape("Wall", {0.0f, 2.5f, 6.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    wall.material.texture = TexturePattern::Stripes;
+    MeshRenderer& glass = addShape("Glass", {0.0f, 0.0f, 4.0f}, {0.0f, 1.0f, 0.0f, 0.5f});
+    glass.material.transparent = true;
+    glass.material.texture = TexturePattern::Stripes;
+    draw();
+    const Pixel c = centre();
+    EXPECT_GT(c.b, std::max(c.r, c.g) + 60) << "the blue background shows through the glass: " << c;
+    EXPECT_EQ(stats().calls, 2);
+}
+
 TEST_F(DrawingTest, TintMultipliesAndLetsTheBackgroundThrough) {
     addCamera();
     MeshRenderer& area = addShape("Area", {0.0f, 0.0f, 4.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
