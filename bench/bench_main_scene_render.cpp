@@ -19,6 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/render/DrawingThread.h"
 #include "engine/render/FrameProfiler.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "game/GameController.h"
@@ -127,6 +128,47 @@ void smoothingCases(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_DrawMainScene)->Apply(smoothingCases);
 BENCHMARK(BM_DrawMainScene)->Name("BM_DrawMainScene/process_cpu")->MeasureProcessCPUTime()->Apply(smoothingCases);
+
+// The window's way: each picture prepared on the game's thread and drawn on
+// a drawing thread that holds the context, while the game steps its next
+// frame. The plain figures are the game thread's CPU (preparing, handing
+// over, waiting for the last picture); process_cpu adds every thread's.
+void BM_DrawMainSceneOnDrawingThread(benchmark::State& state) {
+    const auto moment = static_cast<Moment>(state.range(0));
+    std::unique_ptr<render::OffscreenRenderer> r = pictures(state, kPass);
+    if (!r) return;
+    Game game(moment);
+    r->drawFrame(game.scene);  // also leaves the picture's framebuffer bound
+    const render::OffscreenContext& context = r->context();
+    render::DrawingThread drawing([&context](bool current) { return context.setCurrent(current); });
+    if (!drawing.threaded()) {
+        state.SkipWithError("the off-screen context would not move to a drawing thread");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.step();
+        state.ResumeTiming();
+        drawing.wait();
+        r->prepare(game.scene);
+        drawing.post([&r] {
+            r->renderer().draw(r->width(), r->height());
+            glFlush();  // as a window's swap hands the picture on
+        });
+    }
+    drawing.wait();
+    state.counters["shown"] = moment == kRun ? Game::running() : Game::atTitle();
+}
+void drawingThreadCases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"moment"});
+    for (int moment : {kTitle, kRun}) b->Args({moment});
+    b->Iterations(200)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_DrawMainSceneOnDrawingThread)->Apply(drawingThreadCases);
+BENCHMARK(BM_DrawMainSceneOnDrawingThread)
+    ->Name("BM_DrawMainSceneOnDrawingThread/process_cpu")
+    ->MeasureProcessCPUTime()
+    ->Apply(drawingThreadCases);
 
 void BM_FrameSections(benchmark::State& state) {
     const auto moment = static_cast<Moment>(state.range(0));

@@ -105,7 +105,9 @@ figure "ten-minute run: mean frame" "us" bench_game BM_TenMinuteRunTimeline mean
 figure "ten-minute run: 99th percentile frame" "us" bench_game BM_TenMinuteRunTimeline p99_us - -
 figure "ten-minute run: slowest frame" "us" bench_game BM_TenMinuteRunTimeline max_us - -
 figure "loading the main scene" "ms" bench_game BM_LoadMainScene real_time - -
-figure "main scene picture 540x960 in a run, game thread CPU" "ms" bench_main_scene_render "BM_DrawMainScene/moment:1/smoothing:0/" cpu_time le 1
+figure "main scene picture 540x960 in a run, game thread CPU (drawn on the drawing thread, as in the window)" "ms" bench_main_scene_render "BM_DrawMainSceneOnDrawingThread/moment:1/" cpu_time le 1
+figure "the same drawn on the game thread" "ms" bench_main_scene_render "BM_DrawMainScene/moment:1/smoothing:0/" cpu_time - -
+figure "main scene picture in a run on the drawing thread, all threads CPU" "ms" bench_main_scene_render "BM_DrawMainSceneOnDrawingThread/process_cpu/moment:1/" cpu_time - -
 figure "main scene picture in a run, all threads CPU" "ms" bench_main_scene_render "BM_DrawMainScene/process_cpu/moment:1/smoothing:0/" cpu_time - -
 figure "the same with 4x multisampling instead" "ms" bench_main_scene_render "BM_DrawMainScene/process_cpu/moment:1/smoothing:4/" cpu_time - -
 figure "main scene picture at the title, all threads CPU" "ms" bench_main_scene_render "BM_DrawMainScene/process_cpu/moment:0/smoothing:0/" cpu_time - -
