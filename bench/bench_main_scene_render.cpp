@@ -131,8 +131,8 @@ BENCHMARK(BM_DrawMainScene)->Name("BM_DrawMainScene/process_cpu")->MeasureProces
 
 // The window's way: each picture prepared on the game's thread and drawn on
 // a drawing thread that holds the context, while the game steps its next
-// frame. The plain figures are the game thread's CPU (preparing, handing
-// over, waiting for the last picture); process_cpu adds every thread's.
+// frame and prepares its next picture. The plain figures are the game
+// thread's CPU (preparing, handing over); process_cpu adds every thread's.
 void BM_DrawMainSceneOnDrawingThread(benchmark::State& state) {
     const auto moment = static_cast<Moment>(state.range(0));
     std::unique_ptr<render::OffscreenRenderer> r = pictures(state, kPass);
@@ -145,14 +145,17 @@ void BM_DrawMainSceneOnDrawingThread(benchmark::State& state) {
         state.SkipWithError("the off-screen context would not move to a drawing thread");
         return;
     }
+    render::Renderer& renderer = r->renderer();
+    const int width = r->width(), height = r->height();
     for (auto _ : state) {
         state.PauseTiming();
         game.step();
         state.ResumeTiming();
+        renderer.prepare(game.scene, width, height);  // while the last picture is drawn
         drawing.wait();
-        r->prepare(game.scene);
-        drawing.post([&r] {
-            r->renderer().draw(r->width(), r->height());
+        renderer.handOver();
+        drawing.post([&renderer, width, height] {
+            renderer.draw(width, height);
             glFlush();  // as a window's swap hands the picture on
         });
     }

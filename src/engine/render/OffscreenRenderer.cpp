@@ -27,7 +27,10 @@ std::vector<std::uint8_t> OffscreenRenderer::draw(Scene& scene) {
     return drawPrepared();
 }
 
-void OffscreenRenderer::prepare(Scene& scene) { renderer_->prepare(scene, target_->width(), target_->height()); }
+void OffscreenRenderer::prepare(Scene& scene) {
+    renderer_->prepare(scene, target_->width(), target_->height());
+    renderer_->handOver();
+}
 
 std::vector<std::uint8_t> OffscreenRenderer::drawPrepared() {
     context_->makeCurrent();

@@ -24,8 +24,9 @@ public:
     std::vector<std::uint8_t> draw(Scene& scene);
     // Draws it and waits for the drawing to finish, reading nothing back.
     void drawFrame(Scene& scene);
-    // draw in its two halves (see Renderer::prepare), which may run on two
-    // threads: the second on the one that holds the context.
+    // draw in two halves (see Renderer::prepare): the picture prepared and
+    // handed over, then drawn, which may happen on a thread that holds the
+    // context while the scene goes on.
     void prepare(Scene& scene);
     std::vector<std::uint8_t> drawPrepared();
 

@@ -77,6 +77,7 @@ void Renderer::fitSceneTexture(int width, int height) {
 
 void Renderer::drawFrame(Scene& scene, int width, int height) {
     prepare(scene, width, height);
+    handOver();
     draw(width, height);
 }
 
@@ -84,44 +85,56 @@ void Renderer::prepare(Scene& scene, int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (profiler_) profiler_->beginFrame();
+    Plan& plan = plans_[next_];
+    plan.smoothing = smoothing_;
     // The interface first: under an opaque layer the 3D view is not even
     // gathered (its shadow queries only read the physics world, so skipping
     // them leaves the game as it is).
     interface_.prepare(scene, width, height);
-    if (interface_.coversScreen()) {
+    plan.covered = interface_.coversScreen();
+    plan.cover = interface_.coverColour();
+    if (plan.covered) {
         scene_.skipFrame();
         return;
     }
-    viaTexture_ = (smoothing_ || sceneScale_ < 1.0f) && !textureFailed_;
-    if (viaTexture_) {
+    plan.viaTexture = (smoothing_ || sceneScale_ < 1.0f) && !textureFailed_;
+    if (plan.viaTexture) {
         scene_.prepare(scene, std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale_))),
                        std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale_))));
     } else {
         scene_.prepare(scene, width, height);
     }
-    viaTexture_ = viaTexture_ && scene_.hasCamera();
+    plan.viaTexture = plan.viaTexture && scene_.hasCamera();
+}
+
+void Renderer::handOver() {
+    next_ ^= 1;
+    scene_.handOver();
+    interface_.handOver();
 }
 
 void Renderer::draw(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    const Plan& plan = plans_[next_ ^ 1];
+    const bool smoothing = plan.smoothing;
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
-    if (interface_.coversScreen()) {
+    if (plan.covered) {
         // An opaque layer over the whole screen: nothing under it shows.
         if (profiler_) profiler_->section("full-screen layers");
-        const ColorRGBA& c = interface_.coverColour();
+        const ColorRGBA& c = plan.cover;
         glViewport(0, 0, width, height);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(c.r, c.g, c.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     } else {
-        if (viaTexture_) fitSceneTexture(scene_.width(), scene_.height());
-        if (viaTexture_ && texture_.framebuffer) {
+        if (plan.viaTexture) fitSceneTexture(scene_.width(), scene_.height());
+        if (plan.viaTexture && texture_.framebuffer) {
             glBindFramebuffer(GL_FRAMEBUFFER, texture_.framebuffer);
-            scene_.draw(texture_.width, texture_.height, smoothing_);
+            scene_.draw(texture_.width, texture_.height, smoothing);
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
-            if (profiler_) profiler_->section(smoothing_ ? "edge smoothing" : "scene copy");
+            if (profiler_) profiler_->section(smoothing ? "edge smoothing" : "scene copy");
             glViewport(0, 0, width, height);
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
@@ -131,7 +144,7 @@ void Renderer::draw(int width, int height) {
             glBindVertexArray(emptyVao_);
             // Smoothing: the picture as it is with its edges marked in the
             // depth buffer, then the pass over it, run only on the marks.
-            if (smoothing_) {
+            if (smoothing) {
                 glEnable(GL_DEPTH_TEST);
                 glDepthMask(GL_TRUE);
                 glDepthFunc(GL_ALWAYS);
@@ -152,7 +165,7 @@ void Renderer::draw(int width, int height) {
                 glDrawArrays(GL_TRIANGLES, 0, 3);
             }
             glBindVertexArray(0);
-            if (profiler_) profiler_->countDraw(smoothing_ ? 2 : 1);
+            if (profiler_) profiler_->countDraw(smoothing ? 2 : 1);
         } else {
             scene_.draw(width, height);
         }

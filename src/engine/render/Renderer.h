@@ -14,6 +14,8 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiRenderer.h"
 
+#include <atomic>
+
 namespace engine::render {
 
 class Renderer {
@@ -27,12 +29,15 @@ public:
     // Into the framebuffer bound when called, of `width` x `height` pixels:
     // prepare and draw at once.
     void drawFrame(Scene& scene, int width, int height);
-    // The two halves of a frame. prepare reads the scene and makes no GL
-    // call; draw makes the GL calls and reads nothing of the scene, so the
-    // scene may go on to its next frame while another thread, holding the
-    // context, draws (DrawingThread). The two never run at once, nor do the
-    // setters below run during a draw.
+    // A frame in three steps. prepare reads the scene and makes no GL call;
+    // handOver makes what it prepared the picture that draw draws; draw
+    // makes the GL calls from that alone, never reading the scene. So the
+    // game's thread can step and prepare its next frame while another
+    // thread, holding the context, draws this one (DrawingThread): only
+    // handOver waits for no draw to be running. The setters below take
+    // effect from the next prepare. The timing mode draws in place.
     void prepare(Scene& scene, int width, int height);
+    void handOver();
     void draw(int width, int height);
 
     // On by default; off draws the 3D view straight into the output with
@@ -73,8 +78,18 @@ private:
     GLuint emptyVao_ = 0;
     SceneTexture texture_;
     bool smoothing_ = true;
-    bool textureFailed_ = false;  // the driver made no scene texture: drawn straight, full size
-    bool viaTexture_ = false;     // the frame prepared draws its 3D view into the texture
+    // The driver made no scene texture: drawn straight, full size. Set while
+    // drawing, read while preparing.
+    std::atomic<bool> textureFailed_ = false;
+    // How a prepared frame is drawn; one prepared while the other is drawn.
+    struct Plan {
+        bool covered = false;  // by an opaque interface layer, of this colour
+        ColorRGBA cover;
+        bool viaTexture = false;  // the 3D view drawn into the texture
+        bool smoothing = false;
+    };
+    Plan plans_[2];
+    std::size_t next_ = 0;
     float sceneScale_ = 1.0f;
     FrameProfiler* profiler_ = nullptr;  // not owned
 };

@@ -307,67 +307,71 @@ void SceneRenderer::findShadow(Scene& scene, const Item& caster) {
 }
 
 void SceneRenderer::prepare(Scene& scene, int width, int height) {
-    stats_ = {};
-    width_ = std::max(width, 1);
-    height_ = std::max(height, 1);
+    Plan& plan = plans_[next_];
+    plan.stats = {};
+    plan.width = std::max(width, 1);
+    plan.height = std::max(height, 1);
     gather(scene);
-    instances_.clear();
-    runs_.clear();
+    plan.instances.clear();
+    plan.runs.clear();
     sealedRuns_ = 0;
-    viewCount_ = 0;
+    plan.viewCount = 0;
     if (cameras_.empty()) return;
     const RenderSettings* found = scene.findExtension<RenderSettings>();
-    light_.emplace(found ? *found : RenderSettings(scene));
-    if (views_.size() < cameras_.size()) views_.resize(cameras_.size());
+    plan.light.emplace(found ? *found : RenderSettings(scene));
+    if (plan.views.size() < cameras_.size()) plan.views.resize(cameras_.size());
     for (const Camera* camera : cameras_) {
-        View& view = views_[viewCount_];
-        view.first = viewCount_ == 0;
-        ++viewCount_;
-        planView(*camera, width_, height_, view);
+        View& view = plan.views[plan.viewCount];
+        view.first = plan.viewCount == 0;
+        ++plan.viewCount;
+        planView(*camera, plan.width, plan.height, view);
     }
     // Cameras not drawn in this picture are gone or cut away; their handles
     // may belong to a scene that no longer exists, so they are never asked.
     std::erase_if(heldEyes_, [&](const HeldEye& held) { return held.picture != pictures_; });
     ++pictures_;
-    stats_.cameras = static_cast<int>(viewCount_);
+    plan.stats.cameras = static_cast<int>(plan.viewCount);
 }
 
 void SceneRenderer::draw(int width, int height, bool brightnessInAlpha) {
-    stats_.calls = 0;
-    stats_.indices = 0;
+    Plan& plan = plans_[next_ ^ 1];
+    plan.stats.calls = 0;
+    plan.stats.indices = 0;
     brightnessInAlpha_ = brightnessInAlpha;
     glViewport(0, 0, std::max(width, 1), std::max(height, 1));
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (viewCount_ == 0) {
+    if (plan.viewCount == 0) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    if (!instances_.empty()) {
+    if (!plan.instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        if (instances_.size() > instanceCapacity_) {
-            instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
+        if (plan.instances.size() > instanceCapacity_) {
+            instanceCapacity_ = std::max(plan.instances.size(), instanceCapacity_ * 2);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
                          GL_STREAM_DRAW);
         }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                        instances_.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(plan.instances.size() * sizeof(Instance)),
+                        plan.instances.data());
     }
-    for (std::size_t i = 0; i < viewCount_; ++i) drawView(views_[i]);
+    for (std::size_t i = 0; i < plan.viewCount; ++i) drawView(plan.views[i]);
     glBindVertexArray(0);
 }
 
 void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain) {
-    if (runs_.size() <= sealedRuns_ || runs_.back().mesh != mesh || runs_.back().mirrored != mirrored ||
-        runs_.back().shadow != shadow || runs_.back().kind != kind || runs_.back().plain != plain)
-        runs_.push_back({mesh, mirrored, shadow, plain, kind, instances_.size(), 0});
-    instances_.push_back(instance);
-    ++runs_.back().count;
+    Plan& plan = plans_[next_];
+    if (plan.runs.size() <= sealedRuns_ || plan.runs.back().mesh != mesh || plan.runs.back().mirrored != mirrored ||
+        plan.runs.back().shadow != shadow || plan.runs.back().kind != kind || plan.runs.back().plain != plain)
+        plan.runs.push_back({mesh, mirrored, shadow, plain, kind, plan.instances.size(), 0});
+    plan.instances.push_back(instance);
+    ++plan.runs.back().count;
 }
 
 void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const View& view) {
-    const RenderSettings& settings = *light_;
+    Plan& plan = plans_[next_ ^ 1];
+    const RenderSettings& settings = *plan.light;
     program.use();
     bound_ = &program;
     glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
@@ -385,6 +389,7 @@ void SceneRenderer::setFrameUniforms(const ShaderProgram& program, const View& v
 }
 
 void SceneRenderer::planView(const Camera& camera, int width, int height, View& view) {
+    Plan& plan = plans_[next_];
     const SceneObject eye = camera.object();
     const float fov = std::isfinite(camera.fieldOfView) ? std::clamp(camera.fieldOfView, 1.0f, 179.0f) : 60.0f;
     const float nearClip = camera.nearClip > 1e-4f && std::isfinite(camera.nearClip) ? camera.nearClip : 0.3f;
@@ -413,7 +418,7 @@ void SceneRenderer::planView(const Camera& camera, int width, int height, View& 
     view.skyHills = camera.skyHills;
     if (view.sky) {
         // The sun stands where the light comes from, lowered to the camera's sun elevation.
-        const Vec3 toLight = -light_->lightDirection;
+        const Vec3 toLight = -plan.light->lightDirection;
         const Vec2 flat(toLight.x, toLight.z);
         const float flatLength = glm::length(flat);
         const float maxElevation = glm::radians(std::clamp(camera.sunElevation, 0.0f, 90.0f));
@@ -451,20 +456,20 @@ void SceneRenderer::planView(const Camera& camera, int width, int height, View& 
     });
 
     // Each part of each view starts runs of its own.
-    view.firstRun = sealedRuns_ = runs_.size();
+    view.firstRun = sealedRuns_ = plan.runs.size();
     for (const Item* item : opaque_)
         addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, item->plain);
-    view.shadowRun = sealedRuns_ = runs_.size();
+    view.shadowRun = sealedRuns_ = plan.runs.size();
     for (const Shadow& s : shadows_) {
         if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
         addRun(MeshShape::Plane, false, true, 0, s.instance, false);
-        ++stats_.shadows;
+        ++plan.stats.shadows;
     }
-    view.translucentRun = sealedRuns_ = runs_.size();
+    view.translucentRun = sealedRuns_ = plan.runs.size();
     for (const Item* item : translucent_)
         addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, false);
-    view.endRun = runs_.size();
-    stats_.drawn += static_cast<int>(opaque_.size() + translucent_.size());
+    view.endRun = plan.runs.size();
+    plan.stats.drawn += static_cast<int>(opaque_.size() + translucent_.size());
 }
 
 void SceneRenderer::drawView(const View& view) {
@@ -576,6 +581,7 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills) {
 }
 
 void SceneRenderer::drawSky(const View& view) {
+    Plan& plan = plans_[next_ ^ 1];
     if (profiler_) profiler_->section("sky");
     // At the far plane, behind everything drawn: only the pixels nothing
     // covers are shaded.
@@ -586,7 +592,7 @@ void SceneRenderer::drawSky(const View& view) {
     glDisable(GL_CULL_FACE);
     const std::vector<std::uint16_t>& vertices = view.skyVertices;
     const std::size_t detailed = view.skyDetailed;
-    const RenderSettings& settings = *light_;
+    const RenderSettings& settings = *plan.light;
     glBindVertexArray(emptyVao_);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(std::uint16_t)),
                     vertices.data());
@@ -617,15 +623,17 @@ void SceneRenderer::drawSky(const View& view) {
 }
 
 void SceneRenderer::drawRuns(std::size_t first, std::size_t end) {
+    Plan& plan = plans_[next_ ^ 1];
     for (std::size_t r = first; r < end; ++r) {
-        const Run& run = runs_[r];
-        if (profiler_ && !run.shadow && (r == first || runs_[r - 1].kind != run.kind))
+        const Run& run = plan.runs[r];
+        if (profiler_ && !run.shadow && (r == first || plan.runs[r - 1].kind != run.kind))
             profiler_->section(kinds_[static_cast<std::size_t>(run.kind)]);
         drawRun(run);
     }
 }
 
 void SceneRenderer::drawRun(const Run& run) {
+    Plan& plan = plans_[next_ ^ 1];
     const GpuMesh& mesh = meshes_[static_cast<std::size_t>(run.mesh)];
     glBindVertexArray(mesh.vao);
     if (mesh.doubleSided) glDisable(GL_CULL_FACE);
@@ -659,8 +667,8 @@ void SceneRenderer::drawRun(const Run& run) {
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, uvTransform)));
     glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, surface)));
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
-    stats_.indices += static_cast<long>(mesh.indexCount) * static_cast<long>(run.count);
-    ++stats_.calls;
+    plan.stats.indices += static_cast<long>(mesh.indexCount) * static_cast<long>(run.count);
+    ++plan.stats.calls;
     if (profiler_) profiler_->countDraw();
 }
 

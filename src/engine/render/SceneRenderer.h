@@ -51,17 +51,21 @@ public:
     // instead of 1 (see-through objects leave it as what they cover showed).
     void draw(int width, int height, bool brightnessInAlpha = false);
     // Whether prepare found a camera to draw with.
-    bool hasCamera() const { return viewCount_ > 0; }
-    // The size of the view prepared.
-    int width() const { return width_; }
-    int height() const { return height_; }
+    bool hasCamera() const { return plans_[next_].viewCount > 0; }
+    // Makes the picture last prepared the one that draw draws, and frees
+    // the other for the next prepare: the next picture can be prepared
+    // while this one is drawn. Never called during a draw.
+    void handOver() { next_ ^= 1; }
+    // The size of the view handed over.
+    int width() const { return plans_[next_ ^ 1].width; }
+    int height() const { return plans_[next_ ^ 1].height; }
     // On by default. Off leaves the shadows undrawn; where they fall is
     // still asked of physics, whose answers bring its poses up to date, so
     // the game runs the same either way.
     void setShadows(bool on) { shadowsOn_ = on; }
     bool shadows() const { return shadowsOn_; }
     // For a frame whose 3D view is hidden and so not drawn: its figures are 0.
-    void skipFrame() { stats_ = {}; }
+    void skipFrame() { plans_[next_].stats = {}; }
 
     // The timing mode: each section of the drawing (the sky, the shadows,
     // and the objects of each kind) timed by `profiler`, the kind of a
@@ -78,7 +82,8 @@ public:
         int calls = 0;     // draw calls of meshes and shadows
         long indices = 0;  // vertex indices those calls drew, every instance counted
     };
-    const Stats& lastFrame() const { return stats_; }
+    // Of the picture handed over (and drawn).
+    const Stats& lastFrame() const { return plans_[next_ ^ 1].stats; }
 
     // The colour a material is drawn with: its colour times its tint.
     static ColorRGBA surfaceColor(const Material& material);
@@ -197,16 +202,22 @@ private:
     std::uint64_t pictures_ = 0;  // drawn so far, with at least one camera
     std::vector<Shadow> shadows_;
     std::vector<const Camera*> cameras_;  // prepare's alone: drawing never reads the scene
-    std::vector<View> views_;             // the first viewCount_ this picture's; the rest kept for their storage
-    std::size_t viewCount_ = 0;
-    int width_ = 1, height_ = 1;           // of the view prepared
-    std::optional<RenderSettings> light_;  // the scene's, as prepare found them
     std::vector<const Item*> opaque_;
     std::vector<const Item*> translucent_;
-    std::vector<Instance> instances_;
-    std::vector<Run> runs_;
     std::size_t sealedRuns_ = 0;  // runs before this one are never added to
-    Stats stats_;
+    // A picture as prepare worked it out: all that drawing it reads. One is
+    // prepared while the other, handed over, is drawn.
+    struct Plan {
+        std::vector<View> views;  // the first viewCount this picture's; the rest kept for their storage
+        std::size_t viewCount = 0;
+        int width = 1, height = 1;
+        std::optional<RenderSettings> light;  // the scene's, as prepare found them
+        std::vector<Instance> instances;
+        std::vector<Run> runs;
+        Stats stats;
+    };
+    std::array<Plan, 2> plans_;
+    std::size_t next_ = 0;  // the plan prepare fills
     bool shadowsOn_ = true;
     FrameProfiler* profiler_ = nullptr;  // not owned; null outside the timing mode
     KindOf kindOf_;

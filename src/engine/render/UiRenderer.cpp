@@ -347,15 +347,15 @@ void UiRenderer::addFocusRing(SceneObject control) {
         addBox(glm::translate(world, Vec3(bar.middle, 0.0f)), bar.half, 0.0f, color, Part::Interface);
 }
 
-void UiRenderer::upload() {
-    if (text_.dirty()) {
+void UiRenderer::upload(Plan& plan) {
+    if (plan.glyphsDue) {
         glBindTexture(GL_TEXTURE_2D, glyphTexture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, TextAtlas::kSize, TextAtlas::kSize, GL_RED, GL_UNSIGNED_BYTE,
-                        text_.pixels().data());
-        text_.clearDirty();
+                        plan.glyphs.data());
+        plan.glyphsDue = false;
     }
-    const auto quads = static_cast<std::size_t>(quads_);
+    const auto quads = static_cast<std::size_t>(plan.quads);
     glBindVertexArray(vao_);
     if (quads > indexCapacity_) {
         indexCapacity_ = std::max<std::size_t>(quads, std::max<std::size_t>(indexCapacity_ * 2, 256));
@@ -366,14 +366,8 @@ void UiRenderer::upload() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                      indices.data(), GL_STATIC_DRAW);
     }
-    uploaded_.clear();
-    for (std::size_t i = 0; i < batchCount_; ++i) {
-        Batch& b = batches_[i];
-        b.firstQuad = uploaded_.size() / 4;
-        uploaded_.insert(uploaded_.end(), b.vertices.begin(), b.vertices.end());
-    }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploaded_.size() * sizeof(Vertex)), uploaded_.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.vertices.size() * sizeof(Vertex)), plan.vertices.data(),
                  GL_STREAM_DRAW);
 }
 
@@ -395,11 +389,37 @@ void UiRenderer::prepare(const Scene& scene, int width, int height) {
         // In drawing order, so whatever lies over the control (the fade mask) lies over its ring too.
         if (object == focused) addFocusRing(object);
     });
+
+    // What drawing reads, apart from the batches that the next prepare reuses.
+    Plan& plan = plans_[next_];
+    plan.fit = fit_;
+    plan.covered = covered_;
+    plan.cover = cover_;
+    plan.quads = quads_;
+    plan.vertices.clear();
+    plan.calls.resize(batchCount_);
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        const Batch& b = batches_[i];
+        Call& call = plan.calls[i];
+        call.kind = b.kind;
+        call.firstQuad = plan.vertices.size() / 4;
+        call.quads = b.bounds.size();
+        call.spans = b.spans;
+        plan.vertices.insert(plan.vertices.end(), b.vertices.begin(), b.vertices.end());
+    }
+    // A glyph baked for this picture reaches the texture when it is drawn,
+    // from a copy: the next prepare may bake more meanwhile.
+    plan.glyphsDue = text_.dirty();
+    if (plan.glyphsDue) {
+        plan.glyphs = text_.pixels();
+        text_.clearDirty();
+    }
 }
 
 void UiRenderer::draw(int width, int height, FrameProfiler* profiler) {
-    if (quads_ == 0) return;
-    upload();
+    Plan& plan = plans_[next_ ^ 1];
+    if (plan.quads == 0) return;
+    upload(plan);
 
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -416,22 +436,22 @@ void UiRenderer::draw(int width, int height, FrameProfiler* profiler) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(first * 6 * sizeof(std::uint32_t)));
     };
-    for (std::size_t i = 0; i < batchCount_; ++i) {
-        const Batch& b = batches_[i];
-        const ShaderProgram& p = program(b.kind);
+    const CanvasFit& fit = plan.fit;
+    for (const Call& call : plan.calls) {
+        const ShaderProgram& p = program(call.kind);
         p.use();
-        const auto k = static_cast<std::size_t>(b.kind);
-        glUniform2f(canvasToNdc_[k], 2.0f * fit_.scale / fit_.screen.x, 2.0f * fit_.scale / fit_.screen.y);
+        const auto k = static_cast<std::size_t>(call.kind);
+        glUniform2f(canvasToNdc_[k], 2.0f * fit.scale / fit.screen.x, 2.0f * fit.scale / fit.screen.y);
         if (!profiler) {
-            drawQuads(b.firstQuad, b.bounds.size());
+            drawQuads(call.firstQuad, call.quads);
             continue;
         }
         static constexpr const char* kNames[] = {"interface", "interface panels", "full-screen layers"};
-        for (std::size_t s = 0; s < b.spans.size(); ++s) {
-            const std::size_t first = b.spans[s].firstQuad;
-            const std::size_t end = s + 1 < b.spans.size() ? b.spans[s + 1].firstQuad : b.bounds.size();
-            profiler->section(kNames[static_cast<int>(b.spans[s].part)]);
-            drawQuads(b.firstQuad + first, end - first);
+        for (std::size_t s = 0; s < call.spans.size(); ++s) {
+            const std::size_t first = call.spans[s].firstQuad;
+            const std::size_t end = s + 1 < call.spans.size() ? call.spans[s + 1].firstQuad : call.quads;
+            profiler->section(kNames[static_cast<int>(call.spans[s].part)]);
+            drawQuads(call.firstQuad + first, end - first);
             profiler->countDraw();
         }
     }

@@ -39,21 +39,26 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Gathers the interface for a screen of `width` x `height` pixels.
+    // Gathers the interface for a screen of `width` x `height` pixels,
+    // without a GL call (see SceneRenderer::prepare).
     void prepare(const Scene& scene, int width, int height);
     // True when prepare found an opaque sprite over the whole screen: what
     // lies under it, the 3D view included, need not be drawn, and the screen
     // is cleared to coverColour() instead of drawing that sprite.
     bool coversScreen() const { return covered_; }
     const ColorRGBA& coverColour() const { return cover_; }
-    // What prepare gathered, over whatever the bound framebuffer holds.
+    // Makes the interface last prepared the one draw draws (see
+    // SceneRenderer::handOver).
+    void handOver() { next_ ^= 1; }
+    // What was handed over, over whatever the bound framebuffer holds.
     // With a profiler, each part of the interface (full-screen layers,
     // large panels, the rest) is its own call and section.
     void draw(int width, int height, FrameProfiler* profiler = nullptr);
 
-    int lastQuadCount() const { return quads_; }
-    // Draw calls of the last draw without a profiler.
-    int lastBatchCount() const { return static_cast<int>(batchCount_); }
+    // Of the interface handed over.
+    int lastQuadCount() const { return plans_[next_ ^ 1].quads; }
+    // Its draw calls without a profiler.
+    int lastBatchCount() const { return static_cast<int>(plans_[next_ ^ 1].calls.size()); }
 
 private:
     struct Vertex {
@@ -79,7 +84,6 @@ private:
     // Quads of one kind drawn in one call, in the order they came.
     struct Batch {
         Kind kind = Kind::Flat;
-        std::size_t firstQuad = 0;  // in the uploaded buffer
         std::vector<Vertex> vertices;
         std::vector<Bounds> bounds;  // per quad
         Bounds all;                  // of every quad
@@ -94,8 +98,26 @@ private:
                  const ColorRGBA& color, const ColorRGBA& outline, const glm::vec4& shape);
     Batch& batchFor(Kind kind, const Bounds& bounds);
     void clearBatches();
+    // One draw call of a handed-over interface.
+    struct Call {
+        Kind kind = Kind::Flat;
+        std::size_t firstQuad = 0;  // in the plan's vertices
+        std::size_t quads = 0;
+        std::vector<Span> spans;
+    };
+    // What drawing reads: one is prepared while the other is drawn.
+    struct Plan {
+        std::vector<Vertex> vertices;  // every call's, one after the other
+        std::vector<Call> calls;
+        CanvasFit fit;
+        bool covered = false;
+        ColorRGBA cover;
+        int quads = 0;
+        bool glyphsDue = false;            // the glyph atlas grew: upload `glyphs`
+        std::vector<std::uint8_t> glyphs;  // its pixels as prepare left them
+    };
     const ShaderProgram& program(Kind kind);
-    void upload();
+    void upload(Plan& plan);
 
     GlApi api_;
     ShaderProgram programs_[kKinds];  // made on first use
@@ -107,12 +129,13 @@ private:
     TextAtlas text_;
     std::vector<Batch> batches_;  // the first batchCount_ are this frame's; the rest keep their memory
     std::size_t batchCount_ = 0;
-    std::vector<Vertex> uploaded_;
     std::vector<GlyphQuad> glyphs_;
     CanvasFit fit_;
     bool covered_ = false;
     ColorRGBA cover_;
     int quads_ = 0;
+    Plan plans_[2];
+    std::size_t next_ = 0;  // the plan prepare fills
 };
 
 }  // namespace engine::render

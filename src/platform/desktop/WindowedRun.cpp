@@ -178,9 +178,9 @@ SessionEnd playSession(RunSession& session, const WindowParts& parts) {
     input::GlfwInput input(window);
     SaveNotice saveNotice;
     // The window's pictures are drawn on a thread of their own, which holds
-    // the context, while the game goes on to its next frame. Made after the
-    // renderer and so gone before it: the context is back on this thread
-    // for the renderer to let go of its GL objects.
+    // the context, while the game steps and prepares its next frame. Made
+    // after the renderer and so gone before it: the context is back on this
+    // thread for the renderer to let go of its GL objects.
     render::DrawingThread drawing([window](bool current) {
         glfwMakeContextCurrent(current ? window : nullptr);
         return current ? glfwGetCurrentContext() == window : glfwGetCurrentContext() == nullptr;
@@ -200,8 +200,6 @@ SessionEnd playSession(RunSession& session, const WindowParts& parts) {
         // A replay keeps the frame times it was recorded with; a click or a key leaves it.
         if (input.takePress() && session.replaying()) break;
         session.step(session.scriptedSeconds(session.realFrameSeconds(glfwGetTime())));
-        // The last picture is drawn: the renderer is this thread's again.
-        drawing.wait();
         if (session.frame() > 0 && parts.quality.addFrame(session.lastRealSeconds()))
             renderer.setQuality(parts.quality.level());
         saveNotice.update(scene, SettingsStore::instance(), time::realNow());
@@ -213,6 +211,7 @@ SessionEnd playSession(RunSession& session, const WindowParts& parts) {
         const bool shown = width > 0 && height > 0;  // a minimised window has no pixels
         pictures.clear();
         if (shown) {
+            // While the last picture is still being drawn.
             renderer.prepare(scene, width, height);
             session.takeScreenshots([&](const ScreenshotRequest& request) {
                 pictures.push_back({request.path, false, {}});
@@ -220,15 +219,20 @@ SessionEnd playSession(RunSession& session, const WindowParts& parts) {
             });
             if (input.takeScreenshotRequest()) pictures.push_back({freshScreenshotName(product.name), true, {}});
         }
-        drawing.post([&renderer, &pictures, window, width, height, shown] {
+        drawing.wait();
+        if (shown) renderer.handOver();
+        // The pictures are read only in a frame that waits for them below.
+        std::vector<PictureRequest>* taken = pictures.empty() ? nullptr : &pictures;
+        drawing.post([&renderer, taken, window, width, height, shown] {
             if (shown) {
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 renderer.draw(width, height);
-                for (PictureRequest& picture : pictures) picture.pixels = render::readFramebuffer(width, height);
+                if (taken)
+                    for (PictureRequest& picture : *taken) picture.pixels = render::readFramebuffer(width, height);
             }
             glfwSwapBuffers(window);
         });
-        if (!pictures.empty()) {
+        if (taken) {
             drawing.wait();
             for (const PictureRequest& picture : pictures) {
                 if (!savePicture(session, picture, width, height)) {

@@ -165,31 +165,54 @@ TEST_F(DrawingTest, CamerasDrawInDepthOrderOverTheFirstOnesBackground) {
     EXPECT_EQ(stats().cameras, 2);
 }
 
-TEST_F(DrawingTest, APreparedPictureShowsTheSceneAsItWasWhenPrepared) {
+TEST_F(DrawingTest, APictureHandedOverIsDrawnAsPreparedWhileTheNextIsPrepared) {
     Camera& camera = addCamera();
     MeshRenderer& cube = addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
     MeshRenderer& glass = addShape("Glass", {0.0f, -1.0f, 3.0f}, {0.0f, 1.0f, 0.0f, 0.5f});
     glass.material.transparent = true;
+    // Two states of the scene, and their pictures drawn the plain way.
+    const auto firstState = [&] {
+        cube.object().setLocalPosition({0.0f, 0.0f, 4.0f});
+        glass.material.color = {0.0f, 1.0f, 0.0f, 0.5f};
+        camera.clearColor = {0.0f, 0.0f, 1.0f, 1.0f};
+    };
+    const auto secondState = [&] {
+        cube.object().setLocalPosition({1.0f, 0.5f, 4.0f});
+        glass.material.color = {1.0f, 1.0f, 1.0f, 1.0f};
+        camera.clearColor = {1.0f, 1.0f, 0.0f, 1.0f};
+    };
+    secondState();
     draw();
-    const std::vector<std::uint8_t> asPrepared = pixels;
+    const std::vector<std::uint8_t> second = pixels;
+    firstState();
+    draw();
+    const std::vector<std::uint8_t> first = pixels;
+    ASSERT_FALSE(first == second);
 
-    renderer_->prepare(scene);
-    // The game goes on to its next frame while the picture is being drawn:
-    // what was drawn moves, changes and goes.
-    cube.object().setLocalPosition({3.0f, 0.0f, 4.0f});
-    glass.material.color = {1.0f, 1.0f, 1.0f, 1.0f};
-    camera.clearColor = {1.0f, 1.0f, 0.0f, 1.0f};
-    scene.destroy(cube.object());
-    scene.destroy(camera.object());
-    scene.destroyPending();
+    // The window's way: each picture drawn on the drawing thread while the
+    // game goes on and prepares the next.
+    render::Renderer& renderer = renderer_->renderer();
+    std::vector<std::uint8_t> shownFirst, shownSecond;
+    renderer.prepare(scene, kWidth, kHeight);
+    renderer.handOver();
     {
         const render::OffscreenContext& context = renderer_->context();
         render::DrawingThread drawing([&context](bool current) { return context.setCurrent(current); });
         EXPECT_TRUE(drawing.threaded());
-        drawing.post([this] { pixels = renderer_->drawPrepared(); });
+        drawing.post([&] { shownFirst = renderer_->drawPrepared(); });
+        secondState();
+        renderer.prepare(scene, kWidth, kHeight);
+        drawing.wait();
+        renderer.handOver();
+        // What was drawn goes before its picture is.
+        scene.destroy(cube.object());
+        scene.destroy(camera.object());
+        scene.destroyPending();
+        drawing.post([&] { shownSecond = renderer_->drawPrepared(); });
         drawing.wait();
     }
-    EXPECT_TRUE(pixels == asPrepared) << "the picture prepared, drawn on the drawing thread";
+    EXPECT_TRUE(shownFirst == first) << "the first picture as it was prepared";
+    EXPECT_TRUE(shownSecond == second) << "the second picture as it was prepared";
 
     draw();
     EXPECT_TRUE(isBlack(centre())) << "the next picture has no camera: " << centre();
