@@ -125,12 +125,17 @@ bool isIcon(SpriteShape shape) {
     return shape != SpriteShape::Rect && shape != SpriteShape::RoundRect && shape != SpriteShape::Circle;
 }
 
-IconAtlas buildIconAtlas() {
+IconAtlas iconAtlasLayout() {
     IconAtlas atlas;
-    const int cell = IconAtlas::kIconCell;
     const int rows = (kIconCount + IconAtlas::kColumns - 1) / IconAtlas::kColumns;
-    atlas.width = cell * IconAtlas::kColumns;
-    atlas.height = cell * rows;
+    atlas.width = IconAtlas::kIconCell * IconAtlas::kColumns;
+    atlas.height = IconAtlas::kIconCell * rows;
+    return atlas;
+}
+
+IconAtlas buildIconAtlas() {
+    IconAtlas atlas = iconAtlasLayout();
+    const int cell = IconAtlas::kIconCell;
     atlas.shadeCoverage.assign(static_cast<std::size_t>(atlas.width) * atlas.height * 2, 0);
     // A margin keeps filtering from bleeding one icon into the next.
     const float margin = 3.0f;

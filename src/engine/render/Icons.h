@@ -41,6 +41,8 @@ struct IconAtlas {
 // True for the shapes that come from the icon atlas.
 bool isIcon(SpriteShape shape);
 IconAtlas buildIconAtlas();
+// Its size alone, without drawing the icons: enough to place them (cell).
+IconAtlas iconAtlasLayout();
 
 // A small coloured runner's arrow on a rounded square.
 RgbaImage windowIcon(int size);

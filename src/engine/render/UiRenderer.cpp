@@ -120,8 +120,11 @@ UiRenderer::UiRenderer(GlApi api) : api_(api) {
         if ((loaded = text_.loadFont(file))) break;
     if (!loaded) log::warn("interface text is not drawn: no font found at " + defaultFontFiles().front());
 
-    icons_ = buildIconAtlas();
-    iconTexture_ = makeTexture(GL_RG, icons_.width, icons_.height, icons_.shadeCoverage, true);
+    // The icons are drawn on a thread of their own while the first pictures
+    // (the title's, under its opaque fade) need none; their places are known.
+    icons_ = iconAtlasLayout();
+    iconPixels_ = background_.add([] { return buildIconAtlas().shadeCoverage; });
+    background_.start();
     glyphTexture_ = makeTexture(GL_RED, TextAtlas::kSize, TextAtlas::kSize, text_.pixels(), false);
     text_.clearDirty();
 
@@ -420,6 +423,11 @@ void UiRenderer::draw(int width, int height, FrameProfiler* profiler) {
     Plan& plan = plans_[next_ ^ 1];
     if (plan.quads == 0) return;
     upload(plan);
+    if (!iconTexture_ &&
+        std::any_of(plan.calls.begin(), plan.calls.end(), [](const Call& call) { return call.kind == Kind::Icon; })) {
+        iconTexture_ = makeTexture(GL_RG, icons_.width, icons_.height, iconPixels_.get(), true);
+        iconPixels_ = {};  // the texture has them now
+    }
 
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);

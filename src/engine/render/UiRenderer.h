@@ -17,12 +17,14 @@
 // before it, the 3D view included, so the caller clears to its colour instead.
 #pragma once
 
+#include "engine/core/BackgroundJobs.h"
 #include "engine/render/FrameProfiler.h"
 #include "engine/render/Icons.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TextAtlas.h"
 #include "engine/ui/Canvas.h"
 
+#include <future>
 #include <vector>
 
 namespace engine::render {
@@ -125,7 +127,9 @@ private:
     GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     GLuint glyphTexture_ = 0, iconTexture_ = 0;
     std::size_t indexCapacity_ = 0;  // quads the index buffer holds
-    IconAtlas icons_;
+    IconAtlas icons_;                // its layout; the pixels come from the background job
+    BackgroundJobs background_;
+    std::shared_future<std::vector<std::uint8_t>> iconPixels_;
     TextAtlas text_;
     std::vector<Batch> batches_;  // the first batchCount_ are this frame's; the rest keep their memory
     std::size_t batchCount_ = 0;
