@@ -411,10 +411,11 @@ void UiRenderer::prepare(const Scene& scene, int width, int height) {
         plan.vertices.insert(plan.vertices.end(), b.vertices.begin(), b.vertices.end());
     }
     // A glyph baked for this picture reaches the texture when it is drawn,
-    // from a copy: the next prepare may bake more meanwhile.
-    plan.glyphsDue = text_.dirty();
-    if (plan.glyphsDue) {
+    // from a copy: the next prepare may bake more meanwhile. (A plan
+    // prepared again before it was drawn keeps its upload due.)
+    if (text_.dirty()) {
         plan.glyphs = text_.pixels();
+        plan.glyphsDue = true;
         text_.clearDirty();
     }
 }

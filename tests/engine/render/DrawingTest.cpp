@@ -340,6 +340,21 @@ TEST_F(DrawingTest, LabelIsDrawnWhereItSitsOnTheCanvas) {
     EXPECT_EQ(countIn(0, 0, kWidth, kHeight, +lit), 0) << "switched off";
 }
 
+TEST_F(DrawingTest, GlyphsBakedForAPictureShowEvenWhenItIsPreparedTwice) {
+    SceneObject object = scene.createObject("Sign");
+    TextLabel& label = object.addBehaviour<TextLabel>();
+    label.text = "\u00a7\u00b6\u00a7";  // glyphs no other case of the suite bakes
+    label.fontSize = 120.0f;
+    scene.startPending();
+    render::Renderer& renderer = renderer_->renderer();
+    renderer.prepare(scene, kWidth, kHeight);  // bakes them
+    renderer.prepare(scene, kWidth, kHeight);  // nothing new to bake
+    renderer.handOver();
+    pixels = renderer_->drawPrepared();
+    const auto lit = [](Pixel p) { return p.r > 128; };
+    EXPECT_GT(countIn(0, 0, kWidth, kHeight, +lit), 100) << "the glyphs reached the atlas's texture";
+}
+
 TEST_F(DrawingTest, LabelColourRunsKeepTheirColours) {
     SceneObject object = scene.createObject("Score");
     TextLabel& label = object.addBehaviour<TextLabel>();
