@@ -5,7 +5,8 @@
 // milliseconds a picture, which the game's thread no longer pays.
 //
 // One picture at a time: a job is handed over once the one before it has
-// run, so the renderer's prepared state is never read and written at once.
+// run, and wait() tells the caller when the picture drawn is done with, so
+// that the next one can be handed over to the renderer (Renderer::handOver).
 // Where no thread can be made, or the context will not move to it, jobs run
 // in place on the caller's thread, as they did before.
 #pragma once

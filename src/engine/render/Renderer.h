@@ -33,8 +33,8 @@ public:
     // handOver makes what it prepared the picture that draw draws; draw
     // makes the GL calls from that alone, never reading the scene. So the
     // game's thread can step and prepare its next frame while another
-    // thread, holding the context, draws this one (DrawingThread): only
-    // handOver waits for no draw to be running. The setters below take
+    // thread, holding the context, draws this one (DrawingThread); only
+    // handOver must wait until no draw is running. The setters below take
     // effect from the next prepare. The timing mode draws in place.
     void prepare(Scene& scene, int width, int height);
     void handOver();

@@ -40,15 +40,16 @@ public:
     // each camera's objects in drawing order, where the shadows fall (which
     // physics answers) and which of the sky's cells need the full sky. It
     // makes no GL call and keeps nothing of the scene that drawing reads,
-    // so the scene may go on to its next frame while the picture is drawn
-    // on another thread; but never while draw runs.
+    // and it fills a plan of its own, so the scene may go on to its next
+    // frame, and its next picture be prepared, while the one handed over is
+    // drawn on another thread.
     void prepare(Scene& scene, int width, int height);
-    // What prepare worked out, into the bound framebuffer, `width` x `height`
-    // pixels (the size prepared, unless the picture must fill another size
-    // for one frame). With no active
-    // camera the picture is black. With `brightnessInAlpha` the alpha of
-    // each pixel is its brightness, which the edge smoothing pass reads,
-    // instead of 1 (see-through objects leave it as what they cover showed).
+    // The picture handed over, into the bound framebuffer, `width` x
+    // `height` pixels (the size prepared, unless the picture must fill
+    // another size for one frame). With no active camera the picture is
+    // black. With `brightnessInAlpha` the alpha of each pixel is its
+    // brightness, which the edge smoothing pass reads, instead of 1
+    // (see-through objects leave it as what they cover showed).
     void draw(int width, int height, bool brightnessInAlpha = false);
     // Whether prepare found a camera to draw with.
     bool hasCamera() const { return plans_[next_].viewCount > 0; }
