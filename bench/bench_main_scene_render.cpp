@@ -6,7 +6,7 @@
 // which do what a phone's GPU would.
 //
 // BM_DrawMainScene compares ways of smoothing edges (the renderer's own
-// pass, 4x and 2x multisampling, none); BM_FrameSections runs the renderer's
+// fins along them, 4x and 2x multisampling, none); BM_FrameSections runs the renderer's
 // timing mode and reports, per section of the frame (sky, course, figure,
 // pickups, effects, shadows, edge smoothing, interface, panels, full-screen
 // layers), milliseconds of every thread's CPU and of wall time, each

@@ -257,6 +257,8 @@ void transform(MeshData& mesh, std::size_t from, const glm::mat3& rotation) {
 // Shapes that stand on something take less ambient light toward their
 // base: `floor` at the lowest vertex, rising to 1 at `reach` of the height.
 void occludeBase(MeshData& mesh, float floor, float reach) {
+    mesh.occlusionFloor = floor;
+    mesh.occlusionReach = reach;
     const float bottom = mesh.boundsMin.y, height = std::max(mesh.boundsMax.y - bottom, 1e-6f);
     for (MeshVertex& v : mesh.vertices) {
         const float t = std::clamp((v.position.y - bottom) / (height * reach), 0.0f, 1.0f);
@@ -283,7 +285,10 @@ MeshData buildMesh(MeshShape shape) {
     const glm::mat3 yToZ{1, 0, 0, 0, 0, 1, 0, -1, 0};
     switch (shape) {
     case MeshShape::Box: box(b); break;
-    case MeshShape::Sphere: sphere(b, 0.5f, 0.0f, 24, 12); break;
+    case MeshShape::Sphere:
+        sphere(b, 0.5f, 0.0f, 24, 12);
+        mesh.roundSlices = 24;
+        break;
     case MeshShape::Capsule: sphere(b, 0.5f, 0.5f, 24, 12); break;
     case MeshShape::Cylinder: cylinder(b, 0.5f, 1.0f, 24); break;
     case MeshShape::Plane:
@@ -298,7 +303,10 @@ MeshData buildMesh(MeshShape shape) {
         break;
     case MeshShape::Torus: torus(b, 0.375f, 0.125f, 28, 10); break;
     // A quarter of a sphere's triangles: a figure has a score of joints and ends.
-    case MeshShape::Ball: sphere(b, 0.5f, 0.0f, 12, 6); break;
+    case MeshShape::Ball:
+        sphere(b, 0.5f, 0.0f, 12, 6);
+        mesh.roundSlices = 12;
+        break;
     case MeshShape::Coin:
         // A disc standing on its edge, facing along z, so it spins well about y.
         cylinder(b, 0.5f, 0.12f, 28);

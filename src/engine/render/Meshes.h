@@ -30,6 +30,12 @@ struct MeshData {
     float boundingRadius = 0.0f;
     Vec3 boundsMin{0.0f};
     Vec3 boundsMax{0.0f};
+    // A sphere of radius 0.5 cut into this many slices round its axis (0
+    // for other shapes), whose outline is the round one less its facets.
+    int roundSlices = 0;
+    // The ambient light baked low on the shape: `floor` at its foot,
+    // rising to full over `reach` of its height (1, 1 for none).
+    float occlusionFloor = 1.0f, occlusionReach = 1.0f;
 };
 
 MeshData buildMesh(MeshShape shape);

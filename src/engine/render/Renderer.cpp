@@ -8,16 +8,9 @@ namespace engine::render {
 Renderer::Renderer(GlApi api)
     : scene_(api),
       interface_(api),
-      smoothingProgram_(api, "edge smoothing", shaders::kSmoothingVertex, shaders::kSmoothingFragment),
-      copyProgram_(api, "scene copy", shaders::kSmoothingVertex, shaders::kCopyFragment),
-      edgeMarkProgram_(api, "edge marks", shaders::kSmoothingVertex, shaders::kEdgeMarkFragment) {
-    texelSize_ = smoothingProgram_.uniform("uTexel");
-    smoothingProgram_.use();
-    glUniform1i(smoothingProgram_.uniform("uScene"), 0);
+      copyProgram_(api, "scene copy", shaders::kFullScreenVertex, shaders::kCopyFragment) {
     copyProgram_.use();
     glUniform1i(copyProgram_.uniform("uScene"), 0);
-    edgeMarkProgram_.use();
-    glUniform1i(edgeMarkProgram_.uniform("uScene"), 0);
     glGenVertexArrays(1, &emptyVao_);
 }
 
@@ -32,7 +25,7 @@ void Renderer::setSceneScale(float scale) {
 
 void Renderer::setQuality(const QualityLevel& level) {
     setSceneScale(level.sceneScale);
-    smoothing_ = level.smoothing;
+    scene_.setEdgeFins(level.smoothing);
     scene_.setShadows(level.shadows);
 }
 
@@ -86,7 +79,6 @@ void Renderer::prepare(Scene& scene, int width, int height) {
     height = std::max(height, 1);
     if (profiler_) profiler_->beginFrame();
     Plan& plan = plans_[next_];
-    plan.smoothing = smoothing_;
     // The interface first: under an opaque layer the 3D view is not even
     // gathered (its shadow queries only read the physics world, so skipping
     // them leaves the game as it is).
@@ -97,7 +89,7 @@ void Renderer::prepare(Scene& scene, int width, int height) {
         scene_.skipFrame();
         return;
     }
-    plan.viaTexture = (smoothing_ || sceneScale_ < 1.0f) && !textureFailed_;
+    plan.viaTexture = sceneScale_ < 1.0f && !textureFailed_;
     if (plan.viaTexture) {
         scene_.prepare(scene, std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale_))),
                        std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale_))));
@@ -117,7 +109,6 @@ void Renderer::draw(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     const Plan& plan = plans_[next_ ^ 1];
-    const bool smoothing = plan.smoothing;
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     if (plan.covered) {
@@ -132,9 +123,9 @@ void Renderer::draw(int width, int height) {
         if (plan.viaTexture) fitSceneTexture(scene_.width(), scene_.height());
         if (plan.viaTexture && texture_.framebuffer) {
             glBindFramebuffer(GL_FRAMEBUFFER, texture_.framebuffer);
-            scene_.draw(texture_.width, texture_.height, smoothing);
+            scene_.draw(texture_.width, texture_.height);
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
-            if (profiler_) profiler_->section(smoothing ? "edge smoothing" : "scene copy");
+            if (profiler_) profiler_->section("scene copy");
             glViewport(0, 0, width, height);
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_BLEND);
@@ -142,30 +133,10 @@ void Renderer::draw(int width, int height) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture_.colour);
             glBindVertexArray(emptyVao_);
-            // Smoothing: the picture as it is with its edges marked in the
-            // depth buffer, then the pass over it, run only on the marks.
-            if (smoothing) {
-                glEnable(GL_DEPTH_TEST);
-                glDepthMask(GL_TRUE);
-                glDepthFunc(GL_ALWAYS);
-                edgeMarkProgram_.use();
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                glDepthMask(GL_FALSE);
-                // The pass lies at depth 0.5: over the marks at 0 only.
-                glDepthFunc(GL_GREATER);
-                smoothingProgram_.use();
-                glUniform2f(texelSize_, 1.0f / static_cast<float>(texture_.width),
-                            1.0f / static_cast<float>(texture_.height));
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                glDepthMask(GL_TRUE);
-                glDepthFunc(GL_LEQUAL);
-                glDisable(GL_DEPTH_TEST);
-            } else {
-                copyProgram_.use();
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-            }
+            copyProgram_.use();
+            glDrawArrays(GL_TRIANGLES, 0, 3);
             glBindVertexArray(0);
-            if (profiler_) profiler_->countDraw(smoothing ? 2 : 1);
+            if (profiler_) profiler_->countDraw();
         } else {
             scene_.draw(width, height);
         }

@@ -1,10 +1,11 @@
 // Draws a whole frame of a scene: the cameras' 3D view, then the interface
 // over it. Used by the window and by off-screen pictures alike.
 //
-// Edges are smoothed by one post-process pass (FXAA-like) over the 3D view,
-// which is drawn into a texture for it: on a software rasteriser or a weak
-// GPU that costs a fraction of multisampling. The interface is drawn after
-// it, straight to the output: its text and shapes smooth their own edges.
+// The 3D view's edges are smoothed by fins along them (MeshFins.h), which
+// cost a software rasteriser or a weak GPU only the pixels on an edge,
+// where multisampling or a post-process pass pays for every pixel. The
+// interface is drawn after it, straight to the output: its text and shapes
+// smooth their own edges.
 // The 3D view is not drawn at all while an opaque interface layer (the fade
 // mask between runs) covers the screen.
 #pragma once
@@ -40,15 +41,12 @@ public:
     void handOver();
     void draw(int width, int height);
 
-    // On by default; off draws the 3D view straight into the output with
-    // hard edges (for comparing costs and pictures). Smoothing marks the
-    // edges in the output's depth buffer, where it has one, and leaves its
-    // contents undefined for what is drawn after.
-    void setEdgeSmoothing(bool on) { smoothing_ = on; }
-    bool edgeSmoothing() const { return smoothing_; }
+    // On by default; off draws the 3D view with hard edges (for comparing
+    // costs and pictures).
+    void setEdgeSmoothing(bool on) { scene_.setEdgeFins(on); }
+    bool edgeSmoothing() const { return scene_.edgeFins(); }
     // The 3D view's resolution as a share of the output's, 0.25 to 1 (1 by
-    // default); below 1 the smoothing pass also scales it up, or without
-    // smoothing a plain filtered copy.
+    // default); below 1 it is drawn into a texture and scaled up, filtered.
     void setSceneScale(float scale);
     float sceneScale() const { return sceneScale_; }
     // Scale, smoothing and shadows together, as the quality governor chose them.
@@ -71,13 +69,9 @@ private:
 
     SceneRenderer scene_;
     UiRenderer interface_;
-    ShaderProgram smoothingProgram_;
     ShaderProgram copyProgram_;
-    ShaderProgram edgeMarkProgram_;
-    GLint texelSize_ = -1;
     GLuint emptyVao_ = 0;
     SceneTexture texture_;
-    bool smoothing_ = true;
     // The driver made no scene texture: drawn straight, full size. Set while
     // drawing, read while preparing.
     std::atomic<bool> textureFailed_ = false;
@@ -86,7 +80,6 @@ private:
         bool covered = false;  // by an opaque interface layer, of this colour
         ColorRGBA cover;
         bool viaTexture = false;  // the 3D view drawn into the texture
-        bool smoothing = false;
     };
     Plan plans_[2];
     std::size_t next_ = 0;

@@ -58,6 +58,14 @@ float maxScale(const glm::mat4& m) {
 
 void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g, c.b); }
 
+// Of the bound vertex array: each drawn call points them at its run.
+void enableInstanceAttributes() {
+    for (GLuint a = kFirstInstanceAttribute; a <= kFirstInstanceAttribute + 10; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+}
+
 // Four bytes a texel: the software rasteriser samples RGBA8 on its fast path.
 std::vector<std::uint8_t> detailTexels() {
     const std::vector<std::uint8_t> pairs = detailLayers();
@@ -106,6 +114,12 @@ SceneRenderer::SceneRenderer(GlApi api)
       plainProgram_(api, "plain mesh", std::string("#define PLAIN\n") + shaders::kMeshVertex,
                     std::string("#define PLAIN\n") + shaders::kMeshFragment),
       shadowProgram_(api, "shadow", shaders::kMeshVertex, shaders::kShadowFragment),
+      finProgram_(api, "fin", shaders::kFinVertex, std::string("#define FIN\n") + shaders::kMeshFragment),
+      plainFinProgram_(api, "plain fin", std::string("#define PLAIN\n") + shaders::kFinVertex,
+                       std::string("#define PLAIN\n#define FIN\n") + shaders::kMeshFragment),
+      ringProgram_(api, "round fin", shaders::kRingVertex, std::string("#define FIN\n") + shaders::kMeshFragment),
+      plainRingProgram_(api, "plain round fin", std::string("#define PLAIN\n") + shaders::kRingVertex,
+                        std::string("#define PLAIN\n#define FIN\n") + shaders::kMeshFragment),
       skyPrograms_{ShaderProgram(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment),
                    ShaderProgram(api, "plain sky", shaders::kSkyVertex,
                                  std::string("#define FAR_FROM_HILLS_AND_SUN\n") + shaders::kSkyFragment)} {
@@ -114,16 +128,16 @@ SceneRenderer::SceneRenderer(GlApi api)
     meshTwoSided_ = meshProgram_.uniform("uTwoSided");
     plainTwoSided_ = plainProgram_.uniform("uTwoSided");
     shadowTwoSided_ = shadowProgram_.uniform("uTwoSided");
-    meshLumaAlpha_ = meshProgram_.uniform("uLumaAlpha");
-    plainLumaAlpha_ = plainProgram_.uniform("uLumaAlpha");
     for (const ShaderProgram& sky : skyPrograms_) {
         sky.use();
         glUniform1i(sky.uniform("uDetail"), kDetailUnit);
         glUniform2f(sky.uniform("uGrid"), static_cast<float>(kSkyColumns), static_cast<float>(kSkyRows));
         glUniform1f(sky.uniform("uNoiseLayer"), static_cast<float>(TexturePattern::Noise));
     }
-    meshProgram_.use();
-    glUniform1i(meshProgram_.uniform("uDetail"), kDetailUnit);
+    for (const ShaderProgram* patterned : {&meshProgram_, &finProgram_, &ringProgram_}) {
+        patterned->use();
+        glUniform1i(patterned->uniform("uDetail"), kDetailUnit);
+    }
     glUseProgram(0);
     glGenBuffers(1, &instanceBuffer_);
 
@@ -151,16 +165,20 @@ SceneRenderer::SceneRenderer(GlApi api)
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(MeshVertex, occlusion)));
-        for (GLuint a = kFirstInstanceAttribute; a <= kFirstInstanceAttribute + 10; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
+        enableInstanceAttributes();
         m.indexCount = static_cast<GLsizei>(data.indices.size());
+        uploadFins(m, buildFins(data));
+        m.roundSlices = data.roundSlices;
+        m.occlusionFloor = data.occlusionFloor;
+        m.occlusionReach = data.occlusionReach;
         m.doubleSided = data.doubleSided;
         m.radius = data.boundingRadius;
         m.boundsMin = data.boundsMin;
         m.boundsMax = data.boundsMax;
     }
+    glGenVertexArrays(1, &ringVao_);
+    glBindVertexArray(ringVao_);
+    enableInstanceAttributes();
     glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(emptyVao_);
@@ -171,12 +189,40 @@ SceneRenderer::SceneRenderer(GlApi api)
     glBindVertexArray(0);
 }
 
+void SceneRenderer::uploadFins(GpuMesh& mesh, const MeshFins& fins) {
+    glGenVertexArrays(1, &mesh.finVao);
+    glBindVertexArray(mesh.finVao);
+    glGenBuffers(1, &mesh.finVertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.finVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fins.vertices.size() * sizeof(FinVertex)),
+                 fins.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &mesh.finIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.finIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(fins.indices.size() * sizeof(std::uint16_t)),
+                 fins.indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(FinVertex));
+    const auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
+    const std::size_t vec4s[] = {offsetof(FinVertex, positionFarX), offsetof(FinVertex, normalFarY),
+                                 offsetof(FinVertex, uvFarZFlags), offsetof(FinVertex, otherOcclusion)};
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride, at(vec4s[a]));
+    }
+    constexpr GLuint kInside = kFirstInstanceAttribute + 11;
+    glEnableVertexAttribArray(kInside);
+    glVertexAttribPointer(kInside, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(FinVertex, inside)));
+    enableInstanceAttributes();
+    mesh.finIndexCount = static_cast<GLsizei>(fins.indices.size());
+}
+
 SceneRenderer::~SceneRenderer() {
     for (GpuMesh& m : meshes_) {
-        glDeleteBuffers(1, &m.vertexBuffer);
-        glDeleteBuffers(1, &m.indexBuffer);
-        glDeleteVertexArrays(1, &m.vao);
+        const GLuint buffers[] = {m.vertexBuffer, m.indexBuffer, m.finVertexBuffer, m.finIndexBuffer};
+        glDeleteBuffers(4, buffers);
+        const GLuint arrays[] = {m.vao, m.finVao};
+        glDeleteVertexArrays(2, arrays);
     }
+    glDeleteVertexArrays(1, &ringVao_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &skyCells_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -314,6 +360,7 @@ void SceneRenderer::prepare(Scene& scene, int width, int height) {
     gather(scene);
     plan.instances.clear();
     plan.runs.clear();
+    plan.fins = finsOn_;
     sealedRuns_ = 0;
     plan.viewCount = 0;
     if (cameras_.empty()) return;
@@ -333,11 +380,10 @@ void SceneRenderer::prepare(Scene& scene, int width, int height) {
     plan.stats.cameras = static_cast<int>(plan.viewCount);
 }
 
-void SceneRenderer::draw(int width, int height, bool brightnessInAlpha) {
+void SceneRenderer::draw(int width, int height) {
     Plan& plan = plans_[next_ ^ 1];
     plan.stats.calls = 0;
     plan.stats.indices = 0;
-    brightnessInAlpha_ = brightnessInAlpha;
     glViewport(0, 0, std::max(width, 1), std::max(height, 1));
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -475,7 +521,7 @@ void SceneRenderer::planView(const Camera& camera, int width, int height, View& 
 void SceneRenderer::drawView(const View& view) {
     if (view.first && !view.sky) {
         const ColorRGBA& c = view.clearColor;
-        glClearColor(c.r, c.g, c.b, brightnessInAlpha_ ? 0.299f * c.r + 0.587f * c.g + 0.114f * c.b : 1.0f);
+        glClearColor(c.r, c.g, c.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -494,21 +540,22 @@ void SceneRenderer::drawView(const View& view) {
     glActiveTexture(GL_TEXTURE0 + kDetailUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, detail_);
     glActiveTexture(GL_TEXTURE0);
-    const float lumaAlpha = brightnessInAlpha_ ? 1.0f : 0.0f;
     setFrameUniforms(plainProgram_, view);
-    glUniform1f(plainLumaAlpha_, lumaAlpha);
     setFrameUniforms(meshProgram_, view);
-    glUniform1f(meshLumaAlpha_, lumaAlpha);
     drawRuns(view.firstRun, view.shadowRun);
     if (view.sky) drawSky(view);
-    if (view.endRun == view.shadowRun) return;
-
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
+    // Over the sky, which they fade into at an outline.
+    if (plans_[next_ ^ 1].fins) drawFins(view);
+    if (view.endRun == view.shadowRun) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        return;
+    }
+
     if (view.translucentRun > view.shadowRun) {
-        // A shadow is black: the brightness under it falls as its colour does.
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, brightnessInAlpha_ ? GL_ZERO : GL_ONE,
-                            GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         setFrameUniforms(shadowProgram_, view);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -2.0f);
@@ -516,15 +563,11 @@ void SceneRenderer::drawView(const View& view) {
         drawRuns(view.shadowRun, view.translucentRun);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    // The alpha is the blend's weight here, so the brightness under a
-    // see-through object stays (its own soft edges need no smoothing).
+    // See-through objects' own soft edges need no fins.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     meshProgram_.use();
     bound_ = &meshProgram_;
-    glUniform1f(meshLumaAlpha_, 0.0f);
-    if (brightnessInAlpha_) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     drawRuns(view.translucentRun, view.endRun);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -603,7 +646,6 @@ void SceneRenderer::drawSky(const View& view) {
         if (count == 0) continue;
         const ShaderProgram& sky = skyPrograms_[k];
         sky.use();
-        glUniform1f(sky.uniform("uLumaAlpha"), brightnessInAlpha_ ? 1.0f : 0.0f);
         glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(view.inverseViewProj));
         glUniform4f(sky.uniform("uTop"), view.skyTop.r, view.skyTop.g, view.skyTop.b, 1.0f);
         glUniform4f(sky.uniform("uBottom"), view.skyBottom.r, view.skyBottom.g, view.skyBottom.b, 1.0f);
@@ -632,6 +674,65 @@ void SceneRenderer::drawRuns(std::size_t first, std::size_t end) {
     }
 }
 
+void SceneRenderer::pointAtInstances(const Run& run) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = run.first * sizeof(Instance);
+    const auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    GLuint a = kFirstInstanceAttribute;
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, model) + static_cast<std::size_t>(c) * sizeof(glm::vec4)));
+    for (int c = 0; c < 3; ++c)
+        glVertexAttribPointer(a++, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, normal) + static_cast<std::size_t>(c) * sizeof(glm::vec3)));
+    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, patternColor)));
+    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, uvTransform)));
+    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, surface)));
+}
+
+void SceneRenderer::drawFins(const View& view) {
+    Plan& plan = plans_[next_ ^ 1];
+    if (profiler_) profiler_->section("edge smoothing");
+    glDisable(GL_CULL_FACE);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (const ShaderProgram* fins : {&plainFinProgram_, &finProgram_, &plainRingProgram_, &ringProgram_}) {
+        setFrameUniforms(*fins, view);
+        glUniform2f(fins->uniform("uPixel"), 2.0f / static_cast<float>(std::max(viewport[2], 1)),
+                    2.0f / static_cast<float>(std::max(viewport[3], 1)));
+    }
+    for (std::size_t r = view.firstRun; r < view.shadowRun; ++r) {
+        const Run& run = plan.runs[r];
+        const GpuMesh& mesh = meshes_[static_cast<std::size_t>(run.mesh)];
+        const bool round = mesh.roundSlices > 0;
+        if (!round && mesh.finIndexCount == 0) continue;
+        const ShaderProgram& program =
+            round ? (run.plain ? plainRingProgram_ : ringProgram_) : (run.plain ? plainFinProgram_ : finProgram_);
+        if (bound_ != &program) program.use();
+        bound_ = &program;
+        glUniform1f(program.uniform("uTwoSided"), mesh.doubleSided ? 1.0f : 0.0f);
+        glBindVertexArray(round ? ringVao_ : mesh.finVao);
+        pointAtInstances(run);
+        const auto count = static_cast<GLsizei>(run.count);
+        if (round) {
+            constexpr float kPi = 3.14159265f;
+            glUniform2f(program.uniform("uRound"), static_cast<float>(mesh.roundSlices),
+                        std::cos(kPi / static_cast<float>(mesh.roundSlices)));
+            glUniform2f(program.uniform("uOcclusion2"), mesh.occlusionFloor, mesh.occlusionReach);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6 * mesh.roundSlices, count);
+            plan.stats.indices += 6L * mesh.roundSlices * static_cast<long>(run.count);
+        } else {
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.finIndexCount, GL_UNSIGNED_SHORT, nullptr, count);
+            plan.stats.indices += static_cast<long>(mesh.finIndexCount) * static_cast<long>(run.count);
+        }
+        ++plan.stats.calls;
+        if (profiler_) profiler_->countDraw();
+    }
+}
+
 void SceneRenderer::drawRun(const Run& run) {
     Plan& plan = plans_[next_ ^ 1];
     const GpuMesh& mesh = meshes_[static_cast<std::size_t>(run.mesh)];
@@ -650,22 +751,7 @@ void SceneRenderer::drawRun(const Run& run) {
     // Meshes face outward by the right-hand rule in a left-handed world, so
     // their front faces turn clockwise on the screen; a mirror turns them over.
     glFrontFace(run.mirrored ? GL_CCW : GL_CW);
-    // The instance attributes point at this run's part of the buffer.
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const auto stride = static_cast<GLsizei>(sizeof(Instance));
-    const std::size_t base = run.first * sizeof(Instance);
-    const auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
-    GLuint a = kFirstInstanceAttribute;
-    for (int c = 0; c < 4; ++c)
-        glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(Instance, model) + static_cast<std::size_t>(c) * sizeof(glm::vec4)));
-    for (int c = 0; c < 3; ++c)
-        glVertexAttribPointer(a++, 3, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(Instance, normal) + static_cast<std::size_t>(c) * sizeof(glm::vec3)));
-    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, patternColor)));
-    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, uvTransform)));
-    glVertexAttribPointer(a++, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, surface)));
+    pointAtInstances(run);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
     plan.stats.indices += static_cast<long>(mesh.indexCount) * static_cast<long>(run.count);
     ++plan.stats.calls;

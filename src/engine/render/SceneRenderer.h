@@ -13,6 +13,7 @@
 
 #include "engine/core/BackgroundJobs.h"
 #include "engine/render/FrameProfiler.h"
+#include "engine/render/MeshFins.h"
 #include "engine/render/Meshes.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/ViewClearance.h"
@@ -47,10 +48,8 @@ public:
     // The picture handed over, into the bound framebuffer, `width` x
     // `height` pixels (the size prepared, unless the picture must fill
     // another size for one frame). With no active camera the picture is
-    // black. With `brightnessInAlpha` the alpha of each pixel is its
-    // brightness, which the edge smoothing pass reads, instead of 1
-    // (see-through objects leave it as what they cover showed).
-    void draw(int width, int height, bool brightnessInAlpha = false);
+    // black.
+    void draw(int width, int height);
     // Whether prepare found a camera to draw with.
     bool hasCamera() const { return plans_[next_].viewCount > 0; }
     // Makes the picture last prepared the one that draw draws, and frees
@@ -65,6 +64,10 @@ public:
     // the game runs the same either way.
     void setShadows(bool on) { shadowsOn_ = on; }
     bool shadows() const { return shadowsOn_; }
+    // On by default: the opaque objects' outlines and the breaks in their
+    // shading smoothed by fins (MeshFins.h). Off leaves hard edges.
+    void setEdgeFins(bool on) { finsOn_ = on; }
+    bool edgeFins() const { return finsOn_; }
     // For a frame whose 3D view is hidden and so not drawn: its figures are 0.
     void skipFrame() { plans_[next_].stats = {}; }
 
@@ -80,7 +83,7 @@ public:
         int cameras = 0;
         int drawn = 0;     // renderers drawn, summed over cameras
         int shadows = 0;   // shadows drawn, summed over cameras
-        int calls = 0;     // draw calls of meshes and shadows
+        int calls = 0;     // draw calls of meshes, their fins and shadows
         long indices = 0;  // vertex indices those calls drew, every instance counted
     };
     // Of the picture handed over (and drawn).
@@ -94,6 +97,10 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
         GLsizei indexCount = 0;
+        GLuint finVao = 0, finVertexBuffer = 0, finIndexBuffer = 0;
+        GLsizei finIndexCount = 0;
+        int roundSlices = 0;  // fins round the outline instead (MeshData)
+        float occlusionFloor = 1.0f, occlusionReach = 1.0f;
         bool doubleSided = false;
         float radius = 0.0f;
         Vec3 boundsMin{0.0f}, boundsMax{0.0f};
@@ -159,6 +166,10 @@ private:
     void addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain);
     void drawRuns(std::size_t first, std::size_t end);
     void drawRun(const Run& run);
+    void drawFins(const View& view);
+    static void uploadFins(GpuMesh& mesh, const MeshFins& fins);
+    // The run's instances as the bound vertex array's per-instance attributes.
+    void pointAtInstances(const Run& run);
     void drawSky(const View& view);
     // Fills the view's sky vertices and counts the detailed cells'.
     static void sortSkyCells(View& view, bool sun, bool hills);
@@ -173,6 +184,11 @@ private:
     ShaderProgram meshProgram_;
     ShaderProgram plainProgram_;  // the same without the pattern fetch
     ShaderProgram shadowProgram_;
+    ShaderProgram finProgram_;
+    ShaderProgram plainFinProgram_;
+    ShaderProgram ringProgram_;  // a round shape's fins
+    ShaderProgram plainRingProgram_;
+    GLuint ringVao_ = 0;  // the instances' attributes alone
     // The sky's cells that may show the hills' outline or the sun's disc,
     // and (the second) the rest, which show only what their corners give.
     std::array<ShaderProgram, 2> skyPrograms_;
@@ -182,8 +198,6 @@ private:
     BackgroundJobs background_;
     std::shared_future<std::vector<std::uint8_t>> detailTexels_;
     GLint meshTwoSided_ = -1, plainTwoSided_ = -1, shadowTwoSided_ = -1;
-    GLint meshLumaAlpha_ = -1, plainLumaAlpha_ = -1;
-    bool brightnessInAlpha_ = false;        // of the frame being drawn
     const ShaderProgram* bound_ = nullptr;  // the program in use while runs are drawn
     GLuint emptyVao_ = 0;
     GLuint instanceBuffer_ = 0;
@@ -215,11 +229,13 @@ private:
         std::optional<RenderSettings> light;  // the scene's, as prepare found them
         std::vector<Instance> instances;
         std::vector<Run> runs;
+        bool fins = false;
         Stats stats;
     };
     std::array<Plan, 2> plans_;
     std::size_t next_ = 0;  // the plan prepare fills
     bool shadowsOn_ = true;
+    bool finsOn_ = true;
     FrameProfiler* profiler_ = nullptr;  // not owned; null outside the timing mode
     KindOf kindOf_;
     std::vector<std::string> kinds_{"scene"};

@@ -92,21 +92,21 @@ constexpr std::array<char, First + Second - 1> joined(const char (&first)[First]
     return text;
 }
 
+// Three, the first two already joined.
+template <std::size_t First, std::size_t Second>
+constexpr std::array<char, First + Second - 1> joined(const std::array<char, First>& first,
+                                                      const char (&second)[Second]) {
+    std::array<char, First + Second - 1> text{};
+    for (std::size_t i = 0; i + 1 < First; ++i) text[i] = first[i];
+    for (std::size_t i = 0; i < Second; ++i) text[First - 1 + i] = second[i];
+    return text;
+}
+
 }  // namespace
 
-// The light is worked out per vertex (hemisphere ambient, a key light
-// wrapped a little round the side turned away, a Blinn-Phong highlight, a
-// rim light on what stands, glow), so that a pixel pays for one texture
-// fetch, the shade's chroma and the fog, which changes across the course's
-// big flat faces; the round shapes, which carry the highlights and rims, are
-// finely cut. Where the key light does not
-// reach, the colour's own chroma is pushed up a little, so that a shaded
-// side stays in its hue instead of going grey-brown.
-const char* const kMeshVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in float aOcclusion;
+// What a mesh's and a fin's vertex shaders share: the instance's
+// attributes, the frame's light, and the light worked out at a vertex.
+constexpr char kMeshLight[] = R"(
 // Per instance: the object's matrices, colours, texture placement and surface.
 layout(location = 4) in vec4 iModel0;
 layout(location = 5) in vec4 iModel1;
@@ -143,16 +143,16 @@ out vec3 vChromaLight;
 out float vHighlight;
 #endif
 flat out float vLayer;
-void main() {
-    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
-    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
-    vec3 toEye = uCameraPos - world.xyz;
+// `normal` in the object's own space.
+void light(vec3 world, vec3 normal, vec2 uv, float occlusion) {
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * normal);
+    vec3 toEye = uCameraPos - world;
     float eyeDistance = length(toEye);
     vec3 v = toEye / max(eyeDistance, 1e-4);
     if (uTwoSided > 0.5 && dot(n, v) < 0.0) n = -n;
     float facing = dot(n, -uLightDir);
     float diffuse = max(facing + 0.25, 0.0) * 0.8;
-    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5) * mix(1.0, aOcclusion, uOcclusion);
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5) * mix(1.0, occlusion, uOcclusion);
     float shade = 0.35 * (1.0 - diffuse);  // how far the colour's chroma is pushed up
     // The rim light on the edges turned away from the eye; it lights what stands, not the floor.
     float edge = 1.0 - abs(dot(n, v));
@@ -168,13 +168,147 @@ void main() {
     vHighlight = highlight;
 #endif
     vToEye = toEye;
-    vUv = aUv * iUvTransform.xy + iUvTransform.zw;
+    vUv = uv * iUvTransform.xy + iUvTransform.zw;
     vColor = iColor;
     vPatternColor = iPatternColor;
     vLayer = iSurface.w;
-    gl_Position = uViewProj * world;
+}
+mat4 model() { return mat4(iModel0, iModel1, iModel2, iModel3); }
+)";
+
+// What the two kinds of fin share: where a fin's vertex is drawn, `p` in
+// clip space moved `reach` pixels along `outward` (a direction on the
+// screen). The fin's outer side is drawn as if a little nearer the eye (the
+// eye's own w is 0), by as much as a floor seen at a low angle comes nearer
+// across a pixel: the floor a box stands on rises toward the eye beyond the
+// box's foot and would hide the fin there. On the edge itself it is drawn
+// almost where it lies, so that the outline of what stands behind another
+// object does not show through it.
+constexpr char kFinPlace[] = R"(
+uniform vec2 uPixel;  // one pixel in normalised device units
+out float vFin;       // 0 on the edge, 1 a pixel out
+const vec4 kAway = vec4(2.0, 2.0, 2.0, 1.0);  // outside the view: nothing drawn
+vec4 finVertex(vec4 p, vec2 outward, float reach) {
+    vec4 nearer = mix(p, uViewProj * vec4(uCameraPos, 1.0), 0.0005 + 4.0 * uPixel.y * reach);
+    vFin = reach;
+    return vec4(p.xy + outward * uPixel * p.w * reach, nearer.z / nearer.w * p.w, p.w);
 }
 )";
+constexpr auto kFinShared = joined(kMeshLight, kFinPlace);
+
+// The light is worked out per vertex (hemisphere ambient, a key light
+// wrapped a little round the side turned away, a Blinn-Phong highlight, a
+// rim light on what stands, glow), so that a pixel pays for one texture
+// fetch, the shade's chroma and the fog, which changes across the course's
+// big flat faces; the round shapes, which carry the highlights and rims, are
+// finely cut. Where the key light does not
+// reach, the colour's own chroma is pushed up a little, so that a shaded
+// side stays in its hue instead of going grey-brown.
+constexpr auto kMeshVertexSource = joined(kMeshLight, R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in float aOcclusion;
+void main() {
+    vec4 world = model() * vec4(aPosition, 1.0);
+    light(world.xyz, aNormal, aUv, aOcclusion);
+    gl_Position = uViewProj * world;
+}
+)");
+const char* const kMeshVertex = kMeshVertexSource.data();
+
+// A fin (MeshFins.h): lit as its near face is at its end, laid on the
+// screen a pixel outward from that face, or folded away out of sight where
+// the edge is no outline or break of the shading.
+constexpr auto kFinVertexSource = joined(kFinShared, R"(
+layout(location = 0) in vec4 aPositionFarX;
+layout(location = 1) in vec4 aNormalFarY;
+layout(location = 2) in vec4 aUvFarZFlags;
+layout(location = 3) in vec4 aOtherOcclusion;
+layout(location = 15) in vec3 aInside;
+void main() {
+    int flags = int(aUvFarZFlags.w + 0.5);
+    vec3 here = aPositionFarX.xyz, there = aOtherOcclusion.xyz;
+    mat4 m = model();
+    mat3 toWorld = mat3(iNormal0, iNormal1, iNormal2);
+    vec3 nearFace = cross(there - here, aInside - here) * ((flags & 2) != 0 ? -1.0 : 1.0);
+    vec3 farFace = vec3(aPositionFarX.w, aNormalFarY.w, aUvFarZFlags.z);
+    vec4 world = m * vec4(here, 1.0);
+    vec3 toEye = uCameraPos - world.xyz;
+    bool nearSeen = uTwoSided > 0.5 || dot(toWorld * nearFace, toEye) > 0.0;
+    bool farSeen = dot(toWorld * farFace, toEye) > 0.0;
+    bool shown = (flags & 1) != 0 ? nearSeen : nearSeen != farSeen;
+    vec4 p = uViewProj * world;
+    vec4 q = uViewProj * (m * vec4(there, 1.0));
+    vec4 inside = uViewProj * (m * vec4(aInside, 1.0));
+    // An edge that reaches behind the eye is cut where it crosses the near plane.
+    const float kNear = 1e-3;
+    if (p.w < kNear && q.w > kNear) p = mix(p, q, (kNear - p.w) / (q.w - p.w));
+    else if (q.w < kNear && p.w > kNear) q = mix(q, p, (kNear - q.w) / (p.w - q.w));
+    vec2 along = (q.xy / q.w - p.xy / p.w) / uPixel;
+    if (!shown || p.w < kNear || q.w < kNear || dot(along, along) < 1e-6) {
+        gl_Position = kAway;
+        vFin = 0.0;
+        return;
+    }
+    light(world.xyz, aNormalFarY.xyz, aUvFarZFlags.xy, aOtherOcclusion.w);
+    // Outward: the side of the edge the face's third corner is not on (the
+    // projected triangle's turn, with the corner's w for one behind the eye);
+    // on an outline both faces lie on one side of it.
+    vec2 outward = normalize(vec2(along.y, -along.x));
+    if (determinant(mat3(p.xyw, q.xyw, inside.xyw)) * inside.w < 0.0) outward = -outward;
+    gl_Position = finVertex(p, outward, float((flags & 4) != 0));
+}
+)");
+
+// A round shape's fins, six vertices each from the vertex's number: laid
+// round the outline of the sphere as the eye sees it, which in the
+// sphere's own space is a circle wherever the object's matrix stretches
+// it. The mesh's facets lie inside that circle by up to uRound.y of its
+// radius; the fins start there.
+constexpr auto kRingVertexSource = joined(kFinShared, R"(
+uniform vec2 uRound;      // fins round the outline; where they start, as a share of its radius
+uniform vec2 uOcclusion2;  // the shape's baked occlusion: at its foot, and its reach
+void main() {
+    int corner = gl_VertexID % 6;
+    bool second = corner == 1 || corner == 4 || corner == 5;
+    bool outer = corner == 2 || corner == 3 || corner == 5;
+    float angle = 6.2831853 * float(gl_VertexID / 6 + (second ? 1 : 0)) / uRound.x;
+    mat4 m = model();
+    // The normal matrix is the inverse of the object's, turned over.
+    vec3 eye = transpose(mat3(iNormal0, iNormal1, iNormal2)) * (uCameraPos - m[3].xyz);
+    const float r = 0.5;
+    float d2 = dot(eye, eye);
+    vec4 centre = uViewProj * m[3];
+    if (d2 < r * r * 1.01 || centre.w < 1e-3) {
+        gl_Position = kAway;
+        vFin = 0.0;
+        return;
+    }
+    vec3 axis = eye * inversesqrt(d2);
+    vec3 u = normalize(cross(axis, abs(axis.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0)));
+    vec3 w = cross(axis, u);
+    vec3 normal = (eye * (r / d2) + sqrt(1.0 - r * r / d2) * (cos(angle) * u + sin(angle) * w));
+    vec3 onOutline = normal * r;
+    vec3 ringCentre = eye * (r * r / d2);
+    vec3 here = ringCentre + (onOutline - ringCentre) * uRound.y;
+    vec4 world = m * vec4(here, 1.0);
+    vec4 p = uViewProj * world;
+    if (p.w < 1e-3) {
+        gl_Position = kAway;
+        vFin = 0.0;
+        return;
+    }
+    float t = clamp(here.y / (r * 2.0 * uOcclusion2.y) + 0.5 / uOcclusion2.y, 0.0, 1.0);
+    vec2 uv = vec2(fract(atan(normal.z, normal.x) * (1.0 / 6.2831853)), normal.y * 0.5 + 0.5);
+    light(world.xyz, normal, uv, uOcclusion2.x + (1.0 - uOcclusion2.x) * t * (2.0 - t));
+    vec2 outward = normalize((p.xy / p.w - centre.xy / centre.w) / uPixel);
+    gl_Position = finVertex(p, outward, outer ? 1.0 : 0.0);
+}
+)");
+const char* const kRingVertex = kRingVertexSource.data();
+
+const char* const kFinVertex = kFinVertexSource.data();
 
 // One fetch of the pattern layer blends and shades the colour; plain
 // materials are drawn with PLAIN defined, which reads none and is lit whole
@@ -196,7 +330,9 @@ uniform vec3 uLightColor;
 uniform vec3 uFog;  // on (0/1), start, one over the distance from start to end
 uniform vec3 uFogColor;
 uniform highp sampler2DArray uDetail;
-uniform float uLumaAlpha;  // 1: alpha takes the brightness, for the edge smoothing
+#ifdef FIN
+in float vFin;
+#endif
 out vec4 fragColor;
 void main() {
 #ifdef PLAIN
@@ -209,7 +345,12 @@ void main() {
 #endif
     float fog = uFog.x * clamp((length(vToEye) - uFog.y) * uFog.z, 0.0, 1.0);
     vec3 colour = mix(lit, uFogColor, fog);
-    fragColor = vec4(colour, uLumaAlpha > 0.5 ? dot(colour, vec3(0.299, 0.587, 0.114)) : vColor.a);
+#ifdef FIN
+    // Half covered on the edge, the rest fading out a pixel away.
+    fragColor = vec4(colour, 0.5 * (1.0 - vFin));
+#else
+    fragColor = vec4(colour, vColor.a);
+#endif
 }
 )";
 
@@ -307,7 +448,6 @@ uniform vec4 uSun;
 uniform vec3 uSunDir;
 uniform vec3 uHorizon;
 uniform vec4 uHills;
-uniform float uLumaAlpha;
 out vec4 fragColor;
 void main() {
 #ifdef FAR_FROM_HILLS_AND_SUN
@@ -321,11 +461,12 @@ void main() {
     sky = mix(sky, mix(uHorizon, uHills.rgb, haze.x), hill.x);
     sky = mix(sky, mix(uHorizon, uHills.rgb, haze.y), hill.y);
 #endif
-    fragColor = vec4(sky, uLumaAlpha > 0.5 ? dot(sky, vec3(0.299, 0.587, 0.114)) : 1.0);
+    fragColor = vec4(sky, 1.0);
 }
 )";
 
-const char* const kSmoothingVertex = R"(
+// A triangle over the whole output, its texture coordinates 0 to 1 across it.
+const char* const kFullScreenVertex = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
@@ -333,70 +474,6 @@ void main() {
     gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
-
-// The edge test that the smoothing pass and its marks must agree on, pasted
-// in front of both: the texel under the pixel and the brightness (alpha) of
-// its four diagonal neighbours, and whether they differ enough to be an edge.
-constexpr char kLumaEdgeTest[] = R"(
-in vec2 vUv;
-uniform sampler2D uScene;
-bool onEdge(out ivec2 p, out vec4 centre, out float lNW, out float lNE, out float lSW, out float lSE) {
-    ivec2 size = textureSize(uScene, 0);
-    ivec2 top = size - 1;
-    p = min(ivec2(vUv * vec2(size)), top);
-    centre = texelFetch(uScene, p, 0);
-    float lM = centre.a;
-    lNW = texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).a;
-    lNE = texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), top), 0).a;
-    lSW = texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).a;
-    lSE = texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), top), 0).a;
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    return lMax - lMin >= max(0.05, lMax * 0.125);
-}
-)";
-
-// Fast approximate anti-aliasing, cut down for software rasterisers (which
-// run both sides of a branch, so every fetch counts): the 3D view leaves
-// each pixel's brightness in its alpha; the brightness of the pixel and its
-// four diagonal neighbours gives the edge's direction, and the picture is
-// averaged over two filtered taps along that edge. It is drawn over the
-// edge marks' copy (below), depth-tested so that it runs only where they
-// found an edge; the same test here discards the rest, should the output
-// have no depth buffer for the marks.
-constexpr auto kSmoothingSource = joined(kLumaEdgeTest, R"(
-uniform vec2 uTexel;
-out vec4 fragColor;
-void main() {
-    ivec2 p;
-    vec4 centre;
-    float lNW, lNE, lSW, lSE;
-    if (!onEdge(p, centre, lNW, lNE, lSW, lSE)) discard;
-    vec2 dir = vec2((lNW + lNE) - (lSW + lSE), (lNW + lSW) - (lNE + lSE));
-    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
-    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
-    vec2 uv = (vec2(p) + 0.5) * uTexel;
-    fragColor = vec4(0.5 * (texture(uScene, uv - dir * (1.0 / 6.0)).rgb + texture(uScene, uv + dir * (1.0 / 6.0)).rgb), 1.0);
-}
-)");
-const char* const kSmoothingFragment = kSmoothingSource.data();
-
-// The picture under the smoothing pass, each pixel the 3D view's texel it
-// falls in; the pixels on an edge (by the same test as the smoothing
-// pass's) are marked at depth 0, the rest at 1, so that the smoothing pass,
-// depth-tested against the marks, is not even run for the blocks of pixels
-// without an edge.
-constexpr auto kEdgeMarkSource = joined(kLumaEdgeTest, R"(
-out vec4 fragColor;
-void main() {
-    ivec2 p;
-    vec4 centre;
-    float lNW, lNE, lSW, lSE;
-    gl_FragDepth = onEdge(p, centre, lNW, lNE, lSW, lSE) ? 0.0 : 1.0;
-    fragColor = vec4(centre.rgb, 1.0);
-}
-)");
-const char* const kEdgeMarkFragment = kEdgeMarkSource.data();
 
 const char* const kCopyFragment = R"(
 in vec2 vUv;

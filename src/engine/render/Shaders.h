@@ -39,21 +39,20 @@ private:
 };
 
 namespace shaders {
-// Lit, fogged, patterned meshes.
+// Lit, fogged, patterned meshes; with FIN defined in the fragment shader,
+// the fins that smooth their edges (MeshFins.h).
 extern const char* const kMeshVertex;
+extern const char* const kFinVertex;
+extern const char* const kRingVertex;
 extern const char* const kMeshFragment;
 // The soft round shadow, drawn on a plane with the mesh vertex shader.
 extern const char* const kShadowFragment;
 // A full-screen sky gradient by the view's elevation.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
-// The edge-smoothing pass over the 3D view's texture.
-extern const char* const kSmoothingVertex;
-extern const char* const kSmoothingFragment;
-// A smaller 3D view scaled up to the output without smoothing, filtered.
+// A smaller 3D view scaled up to the output, filtered.
+extern const char* const kFullScreenVertex;
 extern const char* const kCopyFragment;
-// The 3D view's texels unfiltered, under the smoothing pass, and where its edges are.
-extern const char* const kEdgeMarkFragment;
 }  // namespace shaders
 
 }  // namespace engine::render

@@ -230,7 +230,7 @@ TEST_F(DrawingTest, ASeeThroughShapeAfterAnOpaqueOneOfTheSameShapeStillBlends) {
     draw();
     const Pixel c = centre();
     EXPECT_GT(c.b, std::max(c.r, c.g) + 60) << "the blue background shows through the glass: " << c;
-    EXPECT_EQ(stats().calls, 2);
+    EXPECT_EQ(stats().calls, 3) << "the wall, its edges' fins, the glass";
 }
 
 TEST_F(DrawingTest, TintMultipliesAndLetsTheBackgroundThrough) {
@@ -589,6 +589,56 @@ TEST_F(DrawingTest, EdgeSmoothingSoftensEdgesAndLeavesFlatAreas) {
         EXPECT_TRUE(isRed(centre())) << centre();
         EXPECT_TRUE(isBlue(at(2, 2))) << at(2, 2);
     }
+}
+
+// A round shape's fins lie round its outline as the eye sees it; fins are
+// depth-tested, so a shape's outline hidden behind another stays hidden.
+TEST_F(DrawingTest, RoundOutlinesAreSmoothedAndHiddenOnesStayHidden) {
+    addCamera();
+    addShape("Ball", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Sphere, Vec3(1.5f));
+    const auto reddish = [](Pixel p) { return p.r > 40 && p.r < 215 && p.g < 60; };
+    struct Case {
+        bool smoothing;
+        bool covered;
+        bool mixed;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+        if (c.covered && !scene.find("Wall"))
+            addShape("Wall", {0.0f, 0.0f, 3.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, MeshShape::Box, Vec3(3.0f, 3.0f, 0.2f));
+        renderer_->renderer().setEdgeSmoothing(c.smoothing);
+        draw();
+        const int mixed = countIn(0, 0, kWidth, kHeight, +reddish);
+        EXPECT_EQ(mixed > 40, c.mixed) << "smoothing " << c.smoothing << ", covered " << c.covered << ": " << mixed;
+    }
+}
+
+// The fins of a box's foot lie over the floor it stands on, which rises
+// toward the eye beyond the foot: they must still show there.
+TEST_F(DrawingTest, TheFootOfABoxOnTheFloorIsSmoothed) {
+    Camera& camera = addCamera("Camera", {0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 2.0f, 0.0f});
+    camera.object().setLocalEulerAngles({20.0f, 0.0f, 0.0f});
+    addShape("Floor", {0.0f, -0.5f, 6.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, MeshShape::Box, Vec3(20.0f, 1.0f, 20.0f));
+    MeshRenderer& box = addShape("Box", {0.0f, 0.5f, 6.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    box.object().setLocalEulerAngles({0.0f, 30.0f, 0.0f});
+    renderer_->renderer().setEdgeSmoothing(false);
+    draw();
+    // Under each column of the hard picture's box, the first floor pixel.
+    std::vector<std::pair<int, int>> belowFoot;
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = kHeight - 1; y > 0; --y)
+            if (isRed(at(x, y))) {
+                belowFoot.emplace_back(x, y + 1);
+                break;
+            }
+    ASSERT_GT(belowFoot.size(), 20u) << "the box shows";
+    renderer_->renderer().setEdgeSmoothing(true);
+    draw();
+    std::size_t mixed = 0;
+    for (auto [x, y] : belowFoot) {
+        const Pixel p = at(x, y);
+        mixed += p.r > 20 && p.g > 100 && p.b < 60 ? 1 : 0;
+    }
+    EXPECT_GT(mixed, belowFoot.size() * 3 / 4) << "of " << belowFoot.size() << " columns";
 }
 
 // The interface is drawn in batches by kind of quad; a quad may join an
