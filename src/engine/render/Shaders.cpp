@@ -346,8 +346,9 @@ void main() {
     float fog = uFog.x * clamp((length(vToEye) - uFog.y) * uFog.z, 0.0, 1.0);
     vec3 colour = mix(lit, uFogColor, fog);
 #ifdef FIN
-    // Half covered on the edge, the rest fading out a pixel away.
-    fragColor = vec4(colour, 0.5 * (1.0 - vFin));
+    // Fading out over a pixel from the edge, as if the shape were half a
+    // pixel larger and smoothed on both sides: its own pixels are drawn whole.
+    fragColor = vec4(colour, 1.0 - vFin);
 #else
     fragColor = vec4(colour, vColor.a);
 #endif

@@ -636,7 +636,7 @@ TEST_F(DrawingTest, TheFootOfABoxOnTheFloorIsSmoothed) {
     std::size_t mixed = 0;
     for (auto [x, y] : belowFoot) {
         const Pixel p = at(x, y);
-        mixed += p.r > 20 && p.g > 100 && p.b < 60 ? 1 : 0;
+        mixed += p.r > 20 && p.g > 20 && p.b < 60 ? 1 : 0;  // some of the box's red over the floor
     }
     EXPECT_GT(mixed, belowFoot.size() * 3 / 4) << "of " << belowFoot.size() << " columns";
 }
