@@ -115,6 +115,7 @@ void BM_DrawMainScene(benchmark::State& state) {
     state.counters["drawn"] = s.drawn;
     state.counters["calls"] = s.calls;
     state.counters["indices"] = static_cast<double>(s.indices);
+    state.counters["sky cells"] = s.skyCells;
     state.counters["quads"] = r->renderer().interfaceRenderer().lastQuadCount();
     state.counters["shown"] = moment == kRun ? Game::running() : Game::atTitle();
 }

@@ -58,6 +58,26 @@ float maxScale(const glm::mat4& m) {
 
 void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g, c.b); }
 
+// Whether the line from `from` to `to` enters the box from -0.5 to 0.5 on
+// every axis at or after `from` (a line starting inside sees its inside,
+// which is never drawn).
+bool entersUnitBox(Vec3 from, Vec3 to) {
+    const Vec3 d = to - from;
+    float enter = 0.0f, leave = 1.0f;
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(d[a]) < 1e-9f) {
+            if (std::abs(from[a]) > 0.5f) return false;
+            continue;
+        }
+        float t0 = (-0.5f - from[a]) / d[a], t1 = (0.5f - from[a]) / d[a];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return std::abs(from.x) > 0.5f || std::abs(from.y) > 0.5f || std::abs(from.z) > 0.5f;
+}
+
 // Of the bound vertex array: each drawn call points them at its run.
 void enableInstanceAttributes() {
     for (GLuint a = kFirstInstanceAttribute; a <= kFirstInstanceAttribute + 10; ++a) {
@@ -472,7 +492,6 @@ void SceneRenderer::planView(const Camera& camera, int width, int height, View& 
         const Vec2 heading = flatLength > 1e-5f ? flat / flatLength : Vec2(0.0f, 1.0f);
         view.sunDirection = {heading.x * std::cos(elevation), std::sin(elevation), heading.y * std::cos(elevation)};
         view.inverseViewProj = glm::inverse(view.viewProj);
-        sortSkyCells(view, camera.skySun.a > 0.0f, camera.skyHills.a > 0.0f);
     }
 
     const Frustum frustum(view.viewProj);
@@ -483,6 +502,19 @@ void SceneRenderer::planView(const Camera& camera, int width, int height, View& 
         if (!camera.admits(item.layer) || !frustum.touches(item.centre, item.radius)) continue;
         item.depth = glm::dot(item.centre - eyePosition, viewAxis);
         (item.translucent ? translucent_ : opaque_).push_back(&item);
+    }
+    if (view.sky) {
+        // Boxes big enough on the screen to hide a whole cell of the sky.
+        const float cellSize = 2.0f / static_cast<float>(std::max(kSkyColumns, kSkyRows));
+        skyCovers_.clear();
+        for (const Item* item : opaque_) {
+            if (skyCovers_.size() == kMostSkyCovers) break;
+            if (item->renderer->mesh == MeshShape::Box && item->depth > nearClip &&
+                item->radius * projection[1][1] > cellSize * item->depth)
+                skyCovers_.push_back(glm::inverse(item->instance.model));
+        }
+        sortSkyCells(view, camera.skySun.a > 0.0f, camera.skyHills.a > 0.0f, skyCovers_);
+        plan.stats.skyCells += static_cast<int>(view.skyVertices.size() / 6);
     }
     // Opaque objects go by mesh, so that each mesh is one draw call, near to
     // far within it; see-through ones go far to near so that each blends over
@@ -576,21 +608,26 @@ void SceneRenderer::drawView(const View& view) {
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills) {
+void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills, const std::vector<glm::mat4>& covers) {
     const glm::mat4& inverseViewProj = view.inverseViewProj;
     const Vec3 sunDirection = view.sunDirection;
     // As the sky's vertex shader finds them.
     constexpr int kCorners = (kSkyColumns + 1) * (kSkyRows + 1);
     std::array<Vec3, kCorners> corners;
+    // Which of the covering boxes each corner's line of sight runs into.
+    std::array<std::uint64_t, kCorners> coveredBy{};
     for (int row = 0; row <= kSkyRows; ++row)
         for (int column = 0; column <= kSkyColumns; ++column) {
             const Vec2 p =
                 Vec2(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows) * 2.0f - Vec2(1.0f);
             const glm::vec4 nearPoint = inverseViewProj * glm::vec4(p, -1.0f, 1.0f);
             const glm::vec4 farPoint = inverseViewProj * glm::vec4(p, 1.0f, 1.0f);
-            const int at = row * (kSkyColumns + 1) + column;
-            corners[static_cast<std::size_t>(at)] =
-                glm::normalize(Vec3(farPoint) / farPoint.w - Vec3(nearPoint) / nearPoint.w);
+            const auto at = static_cast<std::size_t>(row * (kSkyColumns + 1) + column);
+            const Vec3 from = Vec3(nearPoint) / nearPoint.w, to = Vec3(farPoint) / farPoint.w;
+            corners[at] = glm::normalize(to - from);
+            for (std::size_t b = 0; b < covers.size(); ++b)
+                if (entersUnitBox(Vec3(covers[b] * glm::vec4(from, 1.0f)), Vec3(covers[b] * glm::vec4(to, 1.0f))))
+                    coveredBy[at] |= std::uint64_t{1} << b;
         }
     // The ridges rise at most twice their base (0.05) above the horizon, plus
     // their soft edge; the sun's disc ends some 0.055 from its centre.
@@ -606,6 +643,12 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills) {
             return corners[static_cast<std::size_t>(at)];
         };
         const Vec3 four[4] = {corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1)};
+        // A box's outline on the screen is convex: all four corners within
+        // one box's, and so is the whole cell, which no pixel of sky shows in.
+        const auto coveredCorner = [&](int r, int c) {
+            return coveredBy[static_cast<std::size_t>((row + r) * (kSkyColumns + 1) + column + c)];
+        };
+        if ((coveredCorner(0, 0) & coveredCorner(0, 1) & coveredCorner(1, 0) & coveredCorner(1, 1)) != 0) continue;
         float lowest = four[0].y, highest = four[0].y, nearestSun = -1.0f;
         for (const Vec3& d : four) {
             lowest = std::min(lowest, d.y);
@@ -624,6 +667,10 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills) {
             for (int v = 0; v < 6; ++v) vertices[--plain] = static_cast<std::uint16_t>(cell * 6 + v);
         }
     }
+    // The plain cells to follow the detailed ones, the covered left out.
+    vertices.erase(std::move(vertices.begin() + static_cast<std::ptrdiff_t>(plain), vertices.end(),
+                             vertices.begin() + static_cast<std::ptrdiff_t>(detailed)),
+                   vertices.end());
     view.skyDetailed = detailed;
 }
 

@@ -85,6 +85,7 @@ public:
         int shadows = 0;   // shadows drawn, summed over cameras
         int calls = 0;     // draw calls of meshes, their fins and shadows
         long indices = 0;  // vertex indices those calls drew, every instance counted
+        int skyCells = 0;  // of the sky's grid, those not hidden whole by a box
     };
     // Of the picture handed over (and drawn).
     const Stats& lastFrame() const { return plans_[next_ ^ 1].stats; }
@@ -171,8 +172,10 @@ private:
     // The run's instances as the bound vertex array's per-instance attributes.
     void pointAtInstances(const Run& run);
     void drawSky(const View& view);
-    // Fills the view's sky vertices and counts the detailed cells'.
-    static void sortSkyCells(View& view, bool sun, bool hills);
+    // Fills the view's sky vertices and counts the detailed cells'; cells
+    // that one of the boxes `covers` (each as the inverse of its matrix, at
+    // most kMostSkyCovers) hides whole are left out.
+    static void sortSkyCells(View& view, bool sun, bool hills, const std::vector<glm::mat4>& covers);
     int kindIndex(SceneObject object);
     void findShadow(Scene& scene, const Item& caster);
     WorldBox worldBox(MeshShape shape, const glm::mat4& model) const;
@@ -218,6 +221,8 @@ private:
     std::vector<Shadow> shadows_;
     std::vector<const Camera*> cameras_;  // prepare's alone: drawing never reads the scene
     std::vector<const Item*> opaque_;
+    static constexpr std::size_t kMostSkyCovers = 64;
+    std::vector<glm::mat4> skyCovers_;
     std::vector<const Item*> translucent_;
     std::size_t sealedRuns_ = 0;  // runs before this one are never added to
     // A picture as prepare worked it out: all that drawing it reads. One is

@@ -463,6 +463,27 @@ TEST_F(DrawingTest, SkyShowsOnlyWhereNothingCoversIt) {
     EXPECT_TRUE(isBlue(at(kWidth - 3, kHeight - 3))) << "every uncovered pixel is sky" << at(kWidth - 3, kHeight - 3);
 }
 
+// The sky's cells that a box hides whole are not drawn at all; every
+// pixel a box does not hide still shows the sky.
+TEST_F(DrawingTest, SkyCellsABoxHidesWholeAreLeftOut) {
+    Camera& camera = addCamera();
+    camera.skyGradient = true;
+    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
+    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    MeshRenderer& wall =
+        addShape("Wall", {0.0f, -5.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Box, {20.0f, 10.0f, 0.5f});
+    draw();
+    const int allCells = stats().skyCells;
+    EXPECT_GT(allCells, 0);
+    EXPECT_LT(allCells, 12 * 20 * 2 / 3) << "the cells under the horizon are hidden";
+    EXPECT_EQ(countIn(0, 0, kWidth, kHeight / 2 - 2, [](Pixel p) { return !isBlue(p); }), 0) << "sky above";
+    EXPECT_EQ(countIn(0, kHeight / 2 + 2, kWidth, kHeight, [](Pixel p) { return !isRed(p); }), 0) << "wall below";
+    wall.object().setLocalPosition({0.0f, 0.0f, 4.0f});
+    draw();
+    EXPECT_EQ(stats().skyCells, 0);
+    EXPECT_EQ(countIn(0, 0, kWidth, kHeight, [](Pixel p) { return !isRed(p); }), 0);
+}
+
 // Fogged ground far away takes the fog's colour; the sky just above the
 // horizon must take the same, or a band shows where ground and sky meet.
 TEST_F(DrawingTest, SkyAndFogMeetAtTheHorizon) {
