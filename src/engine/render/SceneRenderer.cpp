@@ -622,7 +622,8 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills, const std::ve
                 Vec2(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows) * 2.0f - Vec2(1.0f);
             const glm::vec4 nearPoint = inverseViewProj * glm::vec4(p, -1.0f, 1.0f);
             const glm::vec4 farPoint = inverseViewProj * glm::vec4(p, 1.0f, 1.0f);
-            const auto at = static_cast<std::size_t>(row * (kSkyColumns + 1) + column);
+            const int index = row * (kSkyColumns + 1) + column;
+            const auto at = static_cast<std::size_t>(index);
             const Vec3 from = Vec3(nearPoint) / nearPoint.w, to = Vec3(farPoint) / farPoint.w;
             corners[at] = glm::normalize(to - from);
             for (std::size_t b = 0; b < covers.size(); ++b)
@@ -638,16 +639,15 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills, const std::ve
     std::size_t detailed = 0, plain = vertices.size();
     for (int cell = 0; cell < kSkyColumns * kSkyRows; ++cell) {
         const int row = cell / kSkyColumns, column = cell % kSkyColumns;
-        const auto corner = [&](int r, int c) {
+        const auto cornerAt = [&](int r, int c) {
             const int at = (row + r) * (kSkyColumns + 1) + column + c;
-            return corners[static_cast<std::size_t>(at)];
+            return static_cast<std::size_t>(at);
         };
+        const auto corner = [&](int r, int c) { return corners[cornerAt(r, c)]; };
         const Vec3 four[4] = {corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1)};
         // A box's outline on the screen is convex: all four corners within
         // one box's, and so is the whole cell, which no pixel of sky shows in.
-        const auto coveredCorner = [&](int r, int c) {
-            return coveredBy[static_cast<std::size_t>((row + r) * (kSkyColumns + 1) + column + c)];
-        };
+        const auto coveredCorner = [&](int r, int c) { return coveredBy[cornerAt(r, c)]; };
         if ((coveredCorner(0, 0) & coveredCorner(0, 1) & coveredCorner(1, 0) & coveredCorner(1, 1)) != 0) continue;
         float lowest = four[0].y, highest = four[0].y, nearestSun = -1.0f;
         for (const Vec3& d : four) {
