@@ -78,6 +78,23 @@ bool entersUnitBox(Vec3 from, Vec3 to) {
     return std::abs(from.x) > 0.5f || std::abs(from.y) > 0.5f || std::abs(from.z) > 0.5f;
 }
 
+// A vertex array holding `vertices` and `indices` in buffers of their own,
+// left bound for its attributes to be set.
+template <typename Vertex>
+void makeArrays(GLuint& vao, GLuint& vertexBuffer, GLuint& indexBuffer, const std::vector<Vertex>& vertices,
+                const std::vector<std::uint16_t>& indices) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+}
+
 // Of the bound vertex array: each drawn call points them at its run.
 void enableInstanceAttributes() {
     for (GLuint a = kFirstInstanceAttribute; a <= kFirstInstanceAttribute + 10; ++a) {
@@ -164,16 +181,7 @@ SceneRenderer::SceneRenderer(GlApi api)
     for (int s = 0; s < kMeshShapeCount; ++s) {
         const MeshData data = buildMesh(static_cast<MeshShape>(s));
         GpuMesh& m = meshes_[static_cast<std::size_t>(s)];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vertexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &m.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
+        makeArrays(m.vao, m.vertexBuffer, m.indexBuffer, data.vertices, data.indices);
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -210,16 +218,7 @@ SceneRenderer::SceneRenderer(GlApi api)
 }
 
 void SceneRenderer::uploadFins(GpuMesh& mesh, const MeshFins& fins) {
-    glGenVertexArrays(1, &mesh.finVao);
-    glBindVertexArray(mesh.finVao);
-    glGenBuffers(1, &mesh.finVertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.finVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fins.vertices.size() * sizeof(FinVertex)),
-                 fins.vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &mesh.finIndexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.finIndexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(fins.indices.size() * sizeof(std::uint16_t)),
-                 fins.indices.data(), GL_STATIC_DRAW);
+    makeArrays(mesh.finVao, mesh.finVertexBuffer, mesh.finIndexBuffer, fins.vertices, fins.indices);
     const auto stride = static_cast<GLsizei>(sizeof(FinVertex));
     const auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
     const std::size_t vec4s[] = {offsetof(FinVertex, positionFarX), offsetof(FinVertex, normalFarY),
@@ -772,7 +771,7 @@ void SceneRenderer::drawFins(const View& view) {
             constexpr float kPi = 3.14159265f;
             glUniform2f(program.uniform("uRound"), static_cast<float>(mesh.roundSlices),
                         std::cos(kPi / static_cast<float>(mesh.roundSlices)));
-            glUniform2f(program.uniform("uOcclusion2"), mesh.occlusionFloor, mesh.occlusionReach);
+            glUniform2f(program.uniform("uBaseOcclusion"), mesh.occlusionFloor, mesh.occlusionReach);
             glDrawArraysInstanced(GL_TRIANGLES, 0, 6 * mesh.roundSlices, count);
             plan.stats.indices += 6L * mesh.roundSlices * static_cast<long>(run.count);
         } else {

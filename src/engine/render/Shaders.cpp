@@ -268,7 +268,7 @@ void main() {
 // radius; the fins start there.
 constexpr auto kRingVertexSource = joined(kFinShared, R"(
 uniform vec2 uRound;      // fins round the outline; where they start, as a share of its radius
-uniform vec2 uOcclusion2;  // the shape's baked occlusion: at its foot, and its reach
+uniform vec2 uBaseOcclusion;  // the shape's baked occlusion: at its foot, and its reach
 void main() {
     int corner = gl_VertexID % 6;
     bool second = corner == 1 || corner == 4 || corner == 5;
@@ -299,9 +299,9 @@ void main() {
         vFin = 0.0;
         return;
     }
-    float t = clamp(here.y / (r * 2.0 * uOcclusion2.y) + 0.5 / uOcclusion2.y, 0.0, 1.0);
+    float t = clamp(here.y / (r * 2.0 * uBaseOcclusion.y) + 0.5 / uBaseOcclusion.y, 0.0, 1.0);
     vec2 uv = vec2(fract(atan(normal.z, normal.x) * (1.0 / 6.2831853)), normal.y * 0.5 + 0.5);
-    light(world.xyz, normal, uv, uOcclusion2.x + (1.0 - uOcclusion2.x) * t * (2.0 - t));
+    light(world.xyz, normal, uv, uBaseOcclusion.x + (1.0 - uBaseOcclusion.x) * t * (2.0 - t));
     vec2 outward = normalize((p.xy / p.w - centre.xy / centre.w) / uPixel);
     gl_Position = finVertex(p, outward, outer ? 1.0 : 0.0);
 }
