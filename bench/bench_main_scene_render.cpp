@@ -197,6 +197,10 @@ void BM_FrameSections(benchmark::State& state) {
     for (const render::FrameProfiler::Section& s : profiler.sections()) {
         if (clock == render::FrameProfiler::Clock::GpuQueries) {
             state.counters[s.name + " gpu ms"] = s.gpuMs / frames;
+            if (s.shadedPixels >= 0.0) {
+                state.counters[s.name + " kpx shaded"] = s.shadedPixels / frames * 1e-3;
+                state.counters[s.name + " kpx passed"] = s.passedPixels / frames * 1e-3;
+            }
         } else {
             state.counters[s.name + " cpu ms"] = s.cpuMs / frames;
             state.counters[s.name + " wall ms"] = s.wallMs / frames;

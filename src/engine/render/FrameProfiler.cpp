@@ -30,11 +30,23 @@ bool FrameProfiler::hasTimerQueries() {
 #endif
 }
 
+bool FrameProfiler::hasShaderCounts() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return epoxy_is_desktop_gl() && epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+#endif
+}
+
 FrameProfiler::FrameProfiler(Clock wanted)
-    : clock_(wanted == Clock::GpuQueries && hasTimerQueries() ? Clock::GpuQueries : Clock::FinishAndCpu) {}
+    : clock_(wanted == Clock::GpuQueries && hasTimerQueries() ? Clock::GpuQueries : Clock::FinishAndCpu),
+      counts_(clock_ == Clock::GpuQueries && hasShaderCounts()) {}
 
 FrameProfiler::~FrameProfiler() {
-    if (!queries_.empty()) glDeleteQueries(static_cast<GLsizei>(queries_.size()), queries_.data());
+    for (const Queries& q : queries_) {
+        const GLuint names[] = {q.time, q.shaded, q.passed};
+        glDeleteQueries(counts_ ? 3 : 1, names);
+    }
 }
 
 std::size_t FrameProfiler::indexOf(std::string_view name) {
@@ -54,6 +66,10 @@ void FrameProfiler::closeSection() {
     if (clock_ == Clock::GpuQueries) {
 #ifndef __EMSCRIPTEN__
         glEndQuery(GL_TIME_ELAPSED);
+        if (counts_) {
+            glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+            glEndQuery(GL_SAMPLES_PASSED);
+        }
 #endif
     } else {
         glFinish();
@@ -69,13 +85,19 @@ void FrameProfiler::section(std::string_view name) {
     current_ = static_cast<long>(indexOf(name));
     if (clock_ == Clock::GpuQueries) {
         if (used_ == queries_.size()) {
-            queries_.push_back(0);
-            glGenQueries(1, &queries_.back());
+            GLuint names[3] = {};
+            glGenQueries(counts_ ? 3 : 1, names);
+            queries_.push_back({names[0], names[1], names[2]});
             queryOwner_.push_back(0);
         }
         queryOwner_[used_] = static_cast<std::size_t>(current_);
 #ifndef __EMSCRIPTEN__
-        glBeginQuery(GL_TIME_ELAPSED, queries_[used_]);
+        const Queries& q = queries_[used_];
+        glBeginQuery(GL_TIME_ELAPSED, q.time);
+        if (counts_) {
+            glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, q.shaded);
+            glBeginQuery(GL_SAMPLES_PASSED, q.passed);
+        }
 #endif
         ++used_;
     } else {
@@ -94,11 +116,20 @@ void FrameProfiler::countDraw(int calls) {
 void FrameProfiler::endFrame() {
     closeSection();
     for (std::size_t q = 0; q < used_; ++q) {
-        GLuint64 nanoseconds = 0;
+        Section& s = sections_[queryOwner_[q]];
 #ifndef __EMSCRIPTEN__
-        glGetQueryObjectui64v(queries_[q], GL_QUERY_RESULT, &nanoseconds);
+        auto result = [](GLuint query) {
+            GLuint64 value = 0;
+            glGetQueryObjectui64v(query, GL_QUERY_RESULT, &value);
+            return static_cast<double>(value);
+        };
+        s.gpuMs += result(queries_[q].time) * 1e-6;
+        if (counts_) {
+            s.shadedPixels += result(queries_[q].shaded);
+            s.passedPixels += result(queries_[q].passed);
+        }
 #endif
-        sections_[queryOwner_[q]].gpuMs += static_cast<double>(nanoseconds) * 1e-6;
+        if (!counts_) s.shadedPixels = s.passedPixels = -1.0;
     }
     used_ = 0;
     ++frames_;

@@ -8,6 +8,11 @@
 // asked, each section boundary waits for the GL (glFinish) and reads the wall
 // clock and the CPU time of every thread of the process, which on a software
 // rasteriser is where the drawing really happens.
+//
+// With timer queries, each section also counts its pixels where the driver
+// has the queries for them: the fragments it shaded and the samples that
+// passed the depth test. Where the first is much larger, the section pays
+// for pixels that something already drawn hides.
 #pragma once
 
 #include "engine/render/GlHeaders.h"
@@ -28,6 +33,9 @@ public:
         double wallMs = 0.0;  // FinishAndCpu only
         double cpuMs = 0.0;   // every thread's; FinishAndCpu only
         long draws = 0;       // draw calls, summed over frames
+        // Summed over frames; GpuQueries only, -1 where the driver cannot count them.
+        double shadedPixels = 0.0;
+        double passedPixels = 0.0;
     };
 
     // Needs a current context. Asking for GpuQueries on a context without
@@ -39,6 +47,7 @@ public:
 
     Clock clock() const { return clock_; }
     static bool hasTimerQueries();
+    static bool hasShaderCounts();
 
     void beginFrame();
     // Ends the section running (if any) and starts `name`; a name seen
@@ -58,7 +67,13 @@ private:
 
     Clock clock_;
     std::vector<Section> sections_;
-    std::vector<GLuint> queries_;          // one per section of the frame
+    // Per section of the frame: its time, and with counts its fragments
+    // shaded and samples passed.
+    struct Queries {
+        GLuint time = 0, shaded = 0, passed = 0;
+    };
+    bool counts_ = false;
+    std::vector<Queries> queries_;
     std::vector<std::size_t> queryOwner_;  // the section each query belongs to
     std::size_t used_ = 0;                 // queries used this frame
     long current_ = -1;

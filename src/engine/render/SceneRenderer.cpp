@@ -503,13 +503,22 @@ void SceneRenderer::planView(const Camera& camera, int width, int height, View& 
         (item.translucent ? translucent_ : opaque_).push_back(&item);
     }
     if (view.sky) {
-        // Boxes big enough on the screen to hide a whole cell of the sky.
-        const float cellSize = 2.0f / static_cast<float>(std::max(kSkyColumns, kSkyRows));
+        // The cells' edges fall between the rasteriser's blocks of 4 x 4
+        // pixels, so that no block on them is shaded twice.
+        const auto cellSpan = [](int size, int cells) {
+            const auto pixels = static_cast<float>(size);
+            return 2.0f * 4.0f * std::ceil(pixels / (4.0f * static_cast<float>(cells))) / pixels;
+        };
+        view.skyCell = Vec2(cellSpan(width, kSkyColumns), cellSpan(height, kSkyRows));
+        // Boxes and planes (the ground, seen from either side) big enough on
+        // the screen to hide a whole cell of the sky.
+        const float cellSize = std::max(view.skyCell.x, view.skyCell.y);
         skyCovers_.clear();
         for (const Item* item : opaque_) {
             if (skyCovers_.size() == kMostSkyCovers) break;
-            if (item->renderer->mesh == MeshShape::Box && item->depth > nearClip &&
-                item->radius * projection[1][1] > cellSize * item->depth)
+            const MeshShape mesh = item->renderer->mesh;
+            if ((mesh == MeshShape::Box || mesh == MeshShape::Plane) && item->depth + item->radius > nearClip &&
+                item->radius * projection[1][1] > cellSize * std::max(item->depth, nearClip))
                 skyCovers_.push_back(glm::inverse(item->instance.model));
         }
         sortSkyCells(view, camera.skySun.a > 0.0f, camera.skyHills.a > 0.0f, skyCovers_);
@@ -618,7 +627,7 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills, const std::ve
     for (int row = 0; row <= kSkyRows; ++row)
         for (int column = 0; column <= kSkyColumns; ++column) {
             const Vec2 p =
-                Vec2(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows) * 2.0f - Vec2(1.0f);
+                glm::min(Vec2(static_cast<float>(column), static_cast<float>(row)) * view.skyCell - 1.0f, Vec2(1.0f));
             const glm::vec4 nearPoint = inverseViewProj * glm::vec4(p, -1.0f, 1.0f);
             const glm::vec4 farPoint = inverseViewProj * glm::vec4(p, 1.0f, 1.0f);
             const int index = row * (kSkyColumns + 1) + column;
@@ -697,6 +706,7 @@ void SceneRenderer::drawSky(const View& view) {
         const ShaderProgram& sky = skyPrograms_[k];
         sky.use();
         glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(view.inverseViewProj));
+        glUniform2f(sky.uniform("uCell"), view.skyCell.x, view.skyCell.y);
         glUniform4f(sky.uniform("uTop"), view.skyTop.r, view.skyTop.g, view.skyTop.b, 1.0f);
         glUniform4f(sky.uniform("uBottom"), view.skyBottom.r, view.skyBottom.g, view.skyBottom.b, 1.0f);
         // Fogged ground ends in the fog's colour, so the sky starts from it.

@@ -155,6 +155,7 @@ private:
         ColorRGBA clearColor;
         ColorRGBA skyTop, skyBottom, skySun, skyClouds, skyHills;
         Vec3 sunDirection{0.0f};
+        Vec2 skyCell{0.1f};                      // a cell's size in normalised device units
         std::vector<std::uint16_t> skyVertices;  // the detailed cells' first
         std::size_t skyDetailed = 0;
         // Its runs: opaque ones from `firstRun`, then shadows, then see-through ones.

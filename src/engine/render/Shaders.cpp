@@ -392,6 +392,7 @@ uniform vec4 uClouds;
 uniform float uNoiseLayer;
 uniform highp sampler2DArray uDetail;
 uniform vec2 uGrid;  // columns, rows
+uniform vec2 uCell;  // a cell's size in normalised device units; the last column and row end at the edge
 const float kRidgeSoftness = 0.003;
 out vec3 vDir;
 out vec3 vSky;
@@ -413,7 +414,7 @@ void main() {
     // Two triangles per cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
     at += corner == 1 || corner == 2 || corner == 4 ? vec2(1.0, 0.0) : vec2(0.0);
     at += corner == 2 || corner == 4 || corner == 5 ? vec2(0.0, 1.0) : vec2(0.0);
-    vec2 p = at / uGrid * 2.0 - 1.0;
+    vec2 p = min(at * uCell - 1.0, vec2(1.0));
     vec4 near = uInvViewProj * vec4(p, -1.0, 1.0);
     vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);

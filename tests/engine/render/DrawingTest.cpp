@@ -484,6 +484,34 @@ TEST_F(DrawingTest, SkyCellsABoxHidesWholeAreLeftOut) {
     EXPECT_EQ(countIn(0, 0, kWidth, kHeight, [](Pixel p) { return !isRed(p); }), 0);
 }
 
+// The ground is a plane, drawn from both sides: the sky cells it hides whole
+// are left out whichever side of it the eye is on.
+TEST_F(DrawingTest, SkyCellsAPlaneHidesWholeAreLeftOutFromEitherSide) {
+    Camera& camera = addCamera();
+    camera.skyGradient = true;
+    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
+    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    scene.extension<RenderSettings>().fog = false;
+    MeshRenderer& plane =
+        addShape("Ground", {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Plane, {400.0f, 1.0f, 400.0f});
+    const struct {
+        const char* where;
+        float height;
+        int skyFrom, skyTo;  // rows
+    } cases[] = {{"below the eye", -1.0f, 0, kHeight / 2 - 8}, {"above the eye", 1.0f, kHeight / 2 + 8, kHeight}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        plane.object().setLocalPosition({0.0f, c.height, 0.0f});
+        draw();
+        EXPECT_GT(stats().skyCells, 0);
+        EXPECT_LT(stats().skyCells, 12 * 20 * 2 / 3) << "the cells on the plane's side are hidden";
+        EXPECT_EQ(countIn(0, c.skyFrom, kWidth, c.skyTo, [](Pixel p) { return !isBlue(p); }), 0) << "sky";
+        const int planeFrom = c.skyFrom == 0 ? kHeight / 2 + 8 : 0,
+                  planeTo = c.skyFrom == 0 ? kHeight : kHeight / 2 - 8;
+        EXPECT_EQ(countIn(0, planeFrom, kWidth, planeTo, [](Pixel p) { return isBlue(p); }), 0) << "the plane";
+    }
+}
+
 // Fogged ground far away takes the fog's colour; the sky just above the
 // horizon must take the same, or a band shows where ground and sky meet.
 TEST_F(DrawingTest, SkyAndFogMeetAtTheHorizon) {
