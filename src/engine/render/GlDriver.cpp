@@ -1,5 +1,10 @@
 #include "engine/render/GlDriver.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #include <link.h>
@@ -9,6 +14,23 @@
 #endif
 
 namespace engine::render {
+
+int softwareRasteriserThreads(long picturePixels, unsigned cores) {
+    const long wanted =
+        std::max(2L, (std::max(picturePixels, 1L) + kPixelsPerRasteriserThread - 1) / kPixelsPerRasteriserThread);
+    return static_cast<int>(std::max(1L, std::min(wanted, static_cast<long>(cores))));
+}
+
+void sizeSoftwareRasteriser(long picturePixels) {
+#ifndef __EMSCRIPTEN__
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores == 0 || std::getenv("LP_NUM_THREADS")) return;
+    const std::string threads = std::to_string(softwareRasteriserThreads(picturePixels, cores));
+    setenv("LP_NUM_THREADS", threads.c_str(), 0);
+#else
+    static_cast<void>(picturePixels);
+#endif
+}
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 

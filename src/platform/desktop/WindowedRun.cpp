@@ -255,9 +255,11 @@ SessionEnd playSession(RunSession& session, const WindowParts& parts) {
 }  // namespace
 
 int runWindowed(const RunSetup& setup) {
+    const ProductIdentity& product = setup.product;
+    // Before the session starts any thread.
+    render::sizeSoftwareRasteriser(static_cast<long>(product.screen.width) * product.screen.height);
     auto session = std::make_unique<RunSession>(setup);
     const Options& options = setup.options;
-    const ProductIdentity& product = setup.product;
     // A window plays to a person: its input is the person's and its frames are not traced.
     if (!options.trace.empty() || !options.script.empty())
         std::fprintf(stderr, "%s: --trace and --script apply to headless runs; ignored in a window\n",
