@@ -22,11 +22,6 @@ constexpr std::string_view kTint = "_TintColor";
 constexpr GLuint kFirstInstanceAttribute = 4;
 // The pattern layers' unit: the interface keeps 0 and 1 for its glyphs and icons.
 constexpr GLint kDetailUnit = 2;
-// The sky's grid (see its shader): fine enough for the hills' outline and
-// the clouds' plane, a few hundred vertices.
-constexpr int kSkyColumns = 12;
-constexpr int kSkyRows = 20;
-constexpr std::size_t kSkyVertices = std::size_t{kSkyColumns} * kSkyRows * 6;
 // Renderers smaller than this (pickups, glints) never move a camera's eye:
 // the near plane takes care of them.
 constexpr float kSmallestBlocker = 0.5f;
@@ -58,24 +53,26 @@ float maxScale(const glm::mat4& m) {
 
 void setRgb(GLint location, const ColorRGBA& c) { glUniform3f(location, c.r, c.g, c.b); }
 
-// Whether the line from `from` to `to` enters the box from -0.5 to 0.5 on
-// every axis at or after `from` (a line starting inside sees its inside,
-// which is never drawn).
-bool entersUnitBox(Vec3 from, Vec3 to) {
+// Where, as a share of the way from `from` to `to`, the line enters the box
+// from -0.5 to 0.5 on x and z and from -halfHeight to halfHeight on y (0 for
+// a plane); -1 if it does not, or starts inside, which sees the box's
+// inside, never drawn.
+float unitBoxEntry(Vec3 from, Vec3 to, float halfHeight) {
     const Vec3 d = to - from;
+    const Vec3 half(0.5f, halfHeight, 0.5f);
     float enter = 0.0f, leave = 1.0f;
     for (int a = 0; a < 3; ++a) {
         if (std::abs(d[a]) < 1e-9f) {
-            if (std::abs(from[a]) > 0.5f) return false;
+            if (std::abs(from[a]) > half[a]) return -1.0f;
             continue;
         }
-        float t0 = (-0.5f - from[a]) / d[a], t1 = (0.5f - from[a]) / d[a];
+        float t0 = (-half[a] - from[a]) / d[a], t1 = (half[a] - from[a]) / d[a];
         if (t0 > t1) std::swap(t0, t1);
         enter = std::max(enter, t0);
         leave = std::min(leave, t1);
-        if (enter > leave) return false;
+        if (enter > leave) return -1.0f;
     }
-    return std::abs(from.x) > 0.5f || std::abs(from.y) > 0.5f || std::abs(from.z) > 0.5f;
+    return std::abs(from.x) > half.x || std::abs(from.y) > half.y || std::abs(from.z) > half.z ? enter : -1.0f;
 }
 
 // A vertex array holding `vertices` and `indices` in buffers of their own,
@@ -425,11 +422,13 @@ void SceneRenderer::draw(int width, int height) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain) {
+void SceneRenderer::addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain,
+                           glm::ivec4 scissor) {
     Plan& plan = plans_[next_];
     if (plan.runs.size() <= sealedRuns_ || plan.runs.back().mesh != mesh || plan.runs.back().mirrored != mirrored ||
-        plan.runs.back().shadow != shadow || plan.runs.back().kind != kind || plan.runs.back().plain != plain)
-        plan.runs.push_back({mesh, mirrored, shadow, plain, kind, plan.instances.size(), 0});
+        plan.runs.back().shadow != shadow || plan.runs.back().kind != kind || plan.runs.back().plain != plain ||
+        plan.runs.back().scissor != scissor)
+        plan.runs.push_back({mesh, mirrored, shadow, plain, kind, plan.instances.size(), 0, scissor});
     plan.instances.push_back(instance);
     ++plan.runs.back().count;
 }
@@ -502,14 +501,13 @@ void SceneRenderer::planView(const Camera& camera, int width, int height, View& 
         item.depth = glm::dot(item.centre - eyePosition, viewAxis);
         (item.translucent ? translucent_ : opaque_).push_back(&item);
     }
+    planeReach_.clear();
     if (view.sky) {
         // The cells' edges fall between the rasteriser's blocks of 4 x 4
         // pixels, so that no block on them is shaded twice.
-        const auto cellSpan = [](int size, int cells) {
-            const auto pixels = static_cast<float>(size);
-            return 2.0f * 4.0f * std::ceil(pixels / (4.0f * static_cast<float>(cells))) / pixels;
-        };
-        view.skyCell = Vec2(cellSpan(width, kSkyColumns), cellSpan(height, kSkyRows));
+        const auto cellPixels = [](int size, int cells) { return 4 * ((size + 4 * cells - 1) / (4 * cells)); };
+        view.skyCellPixels = glm::ivec2(cellPixels(width, kSkyColumns), cellPixels(height, kSkyRows));
+        view.skyCell = Vec2(view.skyCellPixels) / Vec2(static_cast<float>(width), static_cast<float>(height)) * 2.0f;
         // Boxes and planes (the ground, seen from either side) big enough on
         // the screen to hide a whole cell of the sky.
         const float cellSize = std::max(view.skyCell.x, view.skyCell.y);
@@ -519,9 +517,9 @@ void SceneRenderer::planView(const Camera& camera, int width, int height, View& 
             const MeshShape mesh = item->renderer->mesh;
             if ((mesh == MeshShape::Box || mesh == MeshShape::Plane) && item->depth + item->radius > nearClip &&
                 item->radius * projection[1][1] > cellSize * std::max(item->depth, nearClip))
-                skyCovers_.push_back(glm::inverse(item->instance.model));
+                skyCovers_.push_back({glm::inverse(item->instance.model), item, mesh == MeshShape::Plane});
         }
-        sortSkyCells(view, camera.skySun.a > 0.0f, camera.skyHills.a > 0.0f, skyCovers_);
+        sortSkyCells(view, camera.skySun.a > 0.0f, camera.skyHills.a > 0.0f);
         plan.stats.skyCells += static_cast<int>(view.skyVertices.size() / 6);
     }
     // Opaque objects go by mesh, so that each mesh is one draw call, near to
@@ -543,8 +541,17 @@ void SceneRenderer::planView(const Camera& camera, int width, int height, View& 
 
     // Each part of each view starts runs of its own.
     view.firstRun = sealedRuns_ = plan.runs.size();
-    for (const Item* item : opaque_)
-        addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, item->plain);
+    for (const Item* item : opaque_) {
+        const auto reach =
+            std::find_if(planeReach_.begin(), planeReach_.end(), [&](const PlaneReach& r) { return r.item == item; });
+        if (reach == planeReach_.end()) {
+            addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, item->plain);
+            continue;
+        }
+        ++plan.stats.clippedPlanes;
+        if (reach->pixels.z > 0 && reach->pixels.w > 0)
+            addRun(item->renderer->mesh, item->mirrored, false, item->kind, item->instance, item->plain, reach->pixels);
+    }
     view.shadowRun = sealedRuns_ = plan.runs.size();
     for (const Shadow& s : shadows_) {
         if (!camera.admits(s.layer) || !frustum.touches(s.centre, s.radius)) continue;
@@ -616,14 +623,16 @@ void SceneRenderer::drawView(const View& view) {
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills, const std::vector<glm::mat4>& covers) {
+void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills) {
+    const std::vector<SkyCover>& covers = skyCovers_;
     const glm::mat4& inverseViewProj = view.inverseViewProj;
     const Vec3 sunDirection = view.sunDirection;
     // As the sky's vertex shader finds them.
-    constexpr int kCorners = (kSkyColumns + 1) * (kSkyRows + 1);
+    constexpr int kCorners = kSkyCorners;
     std::array<Vec3, kCorners> corners;
-    // Which of the covering boxes each corner's line of sight runs into.
+    // Which of the covers each corner's line of sight runs into, and where.
     std::array<std::uint64_t, kCorners> coveredBy{};
+    coverEntries_.assign(static_cast<std::size_t>(kCorners) * covers.size(), -1.0f);
     for (int row = 0; row <= kSkyRows; ++row)
         for (int column = 0; column <= kSkyColumns; ++column) {
             const Vec2 p =
@@ -634,10 +643,15 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills, const std::ve
             const auto at = static_cast<std::size_t>(index);
             const Vec3 from = Vec3(nearPoint) / nearPoint.w, to = Vec3(farPoint) / farPoint.w;
             corners[at] = glm::normalize(to - from);
-            for (std::size_t b = 0; b < covers.size(); ++b)
-                if (entersUnitBox(Vec3(covers[b] * glm::vec4(from, 1.0f)), Vec3(covers[b] * glm::vec4(to, 1.0f))))
-                    coveredBy[at] |= std::uint64_t{1} << b;
+            for (std::size_t b = 0; b < covers.size(); ++b) {
+                const glm::mat4& toUnit = covers[b].toUnit;
+                const float entry = unitBoxEntry(Vec3(toUnit * glm::vec4(from, 1.0f)),
+                                                 Vec3(toUnit * glm::vec4(to, 1.0f)), covers[b].plane ? 0.0f : 0.5f);
+                coverEntries_[at * covers.size() + b] = entry;
+                if (entry >= 0.0f) coveredBy[at] |= std::uint64_t{1} << b;
+            }
         }
+    findPlaneReach(view, coveredBy);
     // The ridges rise at most twice their base (0.05) above the horizon, plus
     // their soft edge; the sun's disc ends some 0.055 from its centre.
     constexpr float kHighestRidge = 0.1f + 0.003f;
@@ -680,6 +694,56 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills, const std::ve
                              vertices.begin() + static_cast<std::ptrdiff_t>(detailed)),
                    vertices.end());
     view.skyDetailed = detailed;
+}
+
+void SceneRenderer::findPlaneReach(const View& view, const std::array<std::uint64_t, kSkyCorners>& coveredBy) {
+    planeReach_.clear();
+    const std::vector<SkyCover>& covers = skyCovers_;
+    std::uint64_t boxes = 0;
+    for (std::size_t b = 0; b < covers.size(); ++b)
+        if (!covers[b].plane) boxes |= std::uint64_t{1} << b;
+    const auto entry = [&](std::size_t corner, std::size_t cover) {
+        return coverEntries_[corner * covers.size() + cover];
+    };
+    const Plan& plan = plans_[next_];
+    for (std::size_t p = 0; p < covers.size(); ++p) {
+        if (!covers[p].plane) continue;
+        // At each corner, the boxes its line of sight meets before the plane
+        // (any, where it misses the plane).
+        std::array<std::uint64_t, kSkyCorners> hiding{};
+        for (std::size_t at = 0; at < hiding.size(); ++at) {
+            const float plane = entry(at, p);
+            hiding[at] = coveredBy[at] & boxes;
+            if (plane < 0.0f) continue;
+            for (std::size_t b = 0; b < covers.size(); ++b)
+                if ((hiding[at] >> b & 1U) != 0 && entry(at, b) >= plane) hiding[at] &= ~(std::uint64_t{1} << b);
+        }
+        // A box's outline holds the cell, as for the sky, and its nearest
+        // side's depth less the plane's, convex over the screen, is below 0
+        // at all four corners: so across the whole cell.
+        int left = kSkyColumns, right = -1, bottom = kSkyRows, top = -1;
+        for (int row = 0; row < kSkyRows; ++row)
+            for (int column = 0; column < kSkyColumns; ++column) {
+                const auto at = [&](int r, int c) {
+                    return static_cast<std::size_t>((row + r) * (kSkyColumns + 1) + column + c);
+                };
+                if ((hiding[at(0, 0)] & hiding[at(0, 1)] & hiding[at(1, 0)] & hiding[at(1, 1)]) != 0) continue;
+                left = std::min(left, column);
+                right = std::max(right, column);
+                bottom = std::min(bottom, row);
+                top = std::max(top, row);
+            }
+        const glm::ivec2 cell = view.skyCellPixels;
+        PlaneReach reach{covers[p].item, glm::ivec4(0)};
+        if (right >= left) {
+            const glm::ivec2 low(left * cell.x, bottom * cell.y);
+            const glm::ivec2 high(std::min((right + 1) * cell.x, plan.width),
+                                  std::min((top + 1) * cell.y, plan.height));
+            if (low == glm::ivec2(0) && high == glm::ivec2(plan.width, plan.height)) continue;
+            reach.pixels = glm::ivec4(low, high - low);
+        }
+        planeReach_.push_back(reach);
+    }
 }
 
 void SceneRenderer::drawSky(const View& view) {
@@ -812,7 +876,12 @@ void SceneRenderer::drawRun(const Run& run) {
     // their front faces turn clockwise on the screen; a mirror turns them over.
     glFrontFace(run.mirrored ? GL_CCW : GL_CW);
     pointAtInstances(run);
+    if (run.scissor.z > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(run.scissor.x, run.scissor.y, run.scissor.z, run.scissor.w);
+    }
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
+    if (run.scissor.z > 0) glDisable(GL_SCISSOR_TEST);
     plan.stats.indices += static_cast<long>(mesh.indexCount) * static_cast<long>(run.count);
     ++plan.stats.calls;
     if (profiler_) profiler_->countDraw();

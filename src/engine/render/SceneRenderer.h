@@ -86,6 +86,9 @@ public:
         int calls = 0;     // draw calls of meshes, their fins and shadows
         long indices = 0;  // vertex indices those calls drew, every instance counted
         int skyCells = 0;  // of the sky's grid, those not hidden whole by a box
+        // Big planes (the ground) drawn only within the part of the screen
+        // where the boxes before them leave them showing, or not at all.
+        int clippedPlanes = 0;
     };
     // Of the picture handed over (and drawn).
     const Stats& lastFrame() const { return plans_[next_ ^ 1].stats; }
@@ -143,6 +146,7 @@ private:
         int kind = 0;
         std::size_t first = 0;
         std::size_t count = 0;
+        glm::ivec4 scissor{0};  // x, y, width, height in pixels; no width: the whole picture
     };
 
     // One camera's picture as prepare worked it out: all that drawing it needs.
@@ -155,7 +159,8 @@ private:
         ColorRGBA clearColor;
         ColorRGBA skyTop, skyBottom, skySun, skyClouds, skyHills;
         Vec3 sunDirection{0.0f};
-        Vec2 skyCell{0.1f};                      // a cell's size in normalised device units
+        glm::ivec2 skyCellPixels{1};             // a cell's size
+        Vec2 skyCell{0.1f};                      // the same in normalised device units
         std::vector<std::uint16_t> skyVertices;  // the detailed cells' first
         std::size_t skyDetailed = 0;
         // Its runs: opaque ones from `firstRun`, then shadows, then see-through ones.
@@ -165,7 +170,8 @@ private:
     void gather(Scene& scene);
     void planView(const Camera& camera, int width, int height, View& view);
     void drawView(const View& view);
-    void addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain);
+    void addRun(MeshShape mesh, bool mirrored, bool shadow, int kind, const Instance& instance, bool plain,
+                glm::ivec4 scissor = glm::ivec4(0));
     void drawRuns(std::size_t first, std::size_t end);
     void drawRun(const Run& run);
     void drawFins(const View& view);
@@ -174,9 +180,18 @@ private:
     void pointAtInstances(const Run& run);
     void drawSky(const View& view);
     // Fills the view's sky vertices and counts the detailed cells'; cells
-    // that one of the boxes `covers` (each as the inverse of its matrix, at
-    // most kMostSkyCovers) hides whole are left out.
-    static void sortSkyCells(View& view, bool sun, bool hills, const std::vector<glm::mat4>& covers);
+    // that one of skyCovers_ hides whole are left out. Finds planeReach_.
+    void sortSkyCells(View& view, bool sun, bool hills);
+    // The sky's grid (see its shader): fine enough for the hills' outline and
+    // the clouds' plane, a few hundred vertices.
+    static constexpr int kSkyColumns = 12;
+    static constexpr int kSkyRows = 20;
+    static constexpr std::size_t kSkyCorners = std::size_t{kSkyColumns + 1} * (kSkyRows + 1);
+    static constexpr std::size_t kSkyVertices = std::size_t{kSkyColumns} * kSkyRows * 6;
+    // For each plane among skyCovers_, the screen's cells where no box hides
+    // it: those its corners' lines of sight (`coveredBy`, with where each
+    // meets each cover in coverEntries_) do not all meet one box before it.
+    void findPlaneReach(const View& view, const std::array<std::uint64_t, kSkyCorners>& coveredBy);
     int kindIndex(SceneObject object);
     void findShadow(Scene& scene, const Item& caster);
     WorldBox worldBox(MeshShape shape, const glm::mat4& model) const;
@@ -222,8 +237,21 @@ private:
     std::vector<Shadow> shadows_;
     std::vector<const Camera*> cameras_;  // prepare's alone: drawing never reads the scene
     std::vector<const Item*> opaque_;
+    // Boxes and planes big enough on the screen to hide a sky cell whole.
     static constexpr std::size_t kMostSkyCovers = 64;
-    std::vector<glm::mat4> skyCovers_;
+    struct SkyCover {
+        glm::mat4 toUnit{1.0f};  // from the world into the unit box (the inverse of its matrix)
+        const Item* item = nullptr;
+        bool plane = false;
+    };
+    std::vector<SkyCover> skyCovers_;
+    std::vector<float> coverEntries_;  // per corner, per cover: where along its line of sight it meets it, or -1
+    // A plane drawn only within `pixels` (nothing where it has no width).
+    struct PlaneReach {
+        const Item* item = nullptr;
+        glm::ivec4 pixels{0};
+    };
+    std::vector<PlaneReach> planeReach_;
     std::vector<const Item*> translucent_;
     std::size_t sealedRuns_ = 0;  // runs before this one are never added to
     // A picture as prepare worked it out: all that drawing it reads. One is

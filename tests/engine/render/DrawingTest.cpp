@@ -28,6 +28,7 @@ std::ostream& operator<<(std::ostream& out, Pixel p) { return out << "(" << p.r 
 
 bool isRed(Pixel p) { return p.r > 150 && p.g < 60 && p.b < 60; }
 bool isBlue(Pixel p) { return p.b > 200 && p.r < 30 && p.g < 30; }
+bool isGreen(Pixel p) { return p.g > 150 && p.r < 60 && p.b < 60; }
 bool isBlack(Pixel p) { return p.r < 8 && p.g < 8 && p.b < 8; }
 
 // One off-screen renderer for the whole suite: making a GL context is slow.
@@ -510,6 +511,50 @@ TEST_F(DrawingTest, SkyCellsAPlaneHidesWholeAreLeftOutFromEitherSide) {
                   planeTo = c.skyFrom == 0 ? kHeight : kHeight / 2 - 8;
         EXPECT_EQ(countIn(0, planeFrom, kWidth, planeTo, [](Pixel p) { return isBlue(p); }), 0) << "the plane";
     }
+}
+
+// The ground is drawn only within the part of the screen where the boxes in
+// front of it leave it showing; a box behind it hides none of it.
+TEST_F(DrawingTest, TheGroundIsDrawnOnlyWhereNoBoxBeforeItHidesIt) {
+    Camera& camera = addCamera();
+    camera.skyGradient = true;
+    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
+    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    scene.extension<RenderSettings>().fog = false;
+    addShape("Ground", {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Plane, {400.0f, 1.0f, 400.0f});
+    MeshRenderer& box = addShape("Box", {}, {0.0f, 1.0f, 0.0f, 1.0f});
+    const struct {
+        const char* where;
+        Vec3 position, scale;
+        bool clipped;
+        int boxFrom;  // the row where the box starts to show below the ground, to the bottom
+    } cases[] = {
+        {"in front, across the foot of the screen", {0.0f, -0.7f, 1.0f}, {20.0f, 0.6f, 0.2f}, true, 268},
+        {"beneath the ground", {0.0f, -3.0f, 6.0f}, {20.0f, 1.0f, 4.0f}, false, kHeight},
+        {"in front, across the ground's half of the screen",
+         {0.0f, -0.5f, 1.0f},
+         {20.0f, 1.0f, 0.2f},
+         true,
+         kHeight / 2 + 2},
+        {"in front, across the whole screen", {0.0f, 0.0f, 1.0f}, {20.0f, 20.0f, 0.2f}, true, 0},
+    };
+    int callsWithGround = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        box.object().setLocalPosition(c.position);
+        box.object().setLocalScale(c.scale);
+        draw();
+        EXPECT_EQ(stats().clippedPlanes, c.clipped ? 1 : 0);
+        EXPECT_EQ(countIn(0, 0, kWidth, std::min(c.boxFrom, kHeight / 2 - 4), [](Pixel p) { return !isBlue(p); }), 0)
+            << "sky";
+        EXPECT_EQ(countIn(0, kHeight / 2 + 6, kWidth, std::max(c.boxFrom - 8, kHeight / 2 + 6),
+                          [](Pixel p) { return !isRed(p); }),
+                  0)
+            << "the ground";
+        EXPECT_EQ(countIn(0, c.boxFrom, kWidth, kHeight, [](Pixel p) { return !isGreen(p); }), 0) << "the box";
+        if (c.boxFrom == 268) callsWithGround = stats().calls;
+    }
+    EXPECT_LT(stats().calls, callsWithGround) << "a ground hidden whole is not drawn";
 }
 
 // Fogged ground far away takes the fog's colour; the sky just above the
