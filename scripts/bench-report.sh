@@ -142,6 +142,20 @@ if [ -f "$out/bench_main_scene_render.json" ]; then
     | to_entries[] | select(.key | endswith(" cpu ms"))
     | [$m, (.key | sub(" cpu ms$"; "")), (.value * 100 | round / 100 | tostring)] | @tsv' \
     "$out/bench_main_scene_render.json" | awk -F'\t' '{ printf "  %-6s %-22s %8s ms\n", $1, $2, $3 }'
+  # Where the driver counts them: thousands of pixels each section shaded
+  # (whole blocks of them on llvmpipe) and of those that passed the depth test.
+  pixels=$(jq -r '.benchmarks[] | select(.name | test("BM_FrameSections/moment:[01]/clock:0/smoothing:0/"))
+    | select((.error_occurred // false) | not)
+    | (if (.name | test("moment:0")) then "title" else "run" end) as $m
+    | . as $b | to_entries[] | select(.key | endswith(" kpx shaded"))
+    | (.key | sub(" kpx shaded$"; "")) as $s
+    | [$m, $s, (.value | round | tostring), ($b[$s + " kpx passed"] | round | tostring)] | @tsv' \
+    "$out/bench_main_scene_render.json")
+  if [ -n "$pixels" ]; then
+    echo
+    echo "Pixels a frame (thousands shaded, thousands that passed the depth test):"
+    echo "$pixels" | awk -F'\t' '{ printf "  %-6s %-22s %8s %8s\n", $1, $2, $3, $4 }'
+  fi
 fi
 
 if [ -s "$out/frame-times.tsv" ] && command -v gnuplot >/dev/null; then
