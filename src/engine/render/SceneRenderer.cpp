@@ -697,7 +697,6 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills) {
 }
 
 void SceneRenderer::findPlaneReach(const View& view, const std::array<std::uint64_t, kSkyCorners>& coveredBy) {
-    planeReach_.clear();
     const std::vector<SkyCover>& covers = skyCovers_;
     std::uint64_t boxes = 0;
     for (std::size_t b = 0; b < covers.size(); ++b)

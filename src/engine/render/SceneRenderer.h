@@ -85,7 +85,7 @@ public:
         int shadows = 0;   // shadows drawn, summed over cameras
         int calls = 0;     // draw calls of meshes, their fins and shadows
         long indices = 0;  // vertex indices those calls drew, every instance counted
-        int skyCells = 0;  // of the sky's grid, those not hidden whole by a box
+        int skyCells = 0;  // of the sky's grid, those not hidden whole by a box or plane
         // Big planes (the ground) drawn only within the part of the screen
         // where the boxes before them leave them showing, or not at all.
         int clippedPlanes = 0;
