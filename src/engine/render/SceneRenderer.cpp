@@ -639,8 +639,7 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills) {
                 glm::min(Vec2(static_cast<float>(column), static_cast<float>(row)) * view.skyCell - 1.0f, Vec2(1.0f));
             const glm::vec4 nearPoint = inverseViewProj * glm::vec4(p, -1.0f, 1.0f);
             const glm::vec4 farPoint = inverseViewProj * glm::vec4(p, 1.0f, 1.0f);
-            const int index = row * (kSkyColumns + 1) + column;
-            const auto at = static_cast<std::size_t>(index);
+            const std::size_t at = skyCorner(row, column);
             const Vec3 from = Vec3(nearPoint) / nearPoint.w, to = Vec3(farPoint) / farPoint.w;
             corners[at] = glm::normalize(to - from);
             for (std::size_t b = 0; b < covers.size(); ++b) {
@@ -661,10 +660,7 @@ void SceneRenderer::sortSkyCells(View& view, bool sun, bool hills) {
     std::size_t detailed = 0, plain = vertices.size();
     for (int cell = 0; cell < kSkyColumns * kSkyRows; ++cell) {
         const int row = cell / kSkyColumns, column = cell % kSkyColumns;
-        const auto cornerAt = [&](int r, int c) {
-            const int at = (row + r) * (kSkyColumns + 1) + column + c;
-            return static_cast<std::size_t>(at);
-        };
+        const auto cornerAt = [&](int r, int c) { return skyCorner(row + r, column + c); };
         const auto corner = [&](int r, int c) { return corners[cornerAt(r, c)]; };
         const Vec3 four[4] = {corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1)};
         // A box's outline on the screen is convex: all four corners within
@@ -723,9 +719,7 @@ void SceneRenderer::findPlaneReach(const View& view, const std::array<std::uint6
         int left = kSkyColumns, right = -1, bottom = kSkyRows, top = -1;
         for (int row = 0; row < kSkyRows; ++row)
             for (int column = 0; column < kSkyColumns; ++column) {
-                const auto at = [&](int r, int c) {
-                    return static_cast<std::size_t>((row + r) * (kSkyColumns + 1) + column + c);
-                };
+                const auto at = [&](int r, int c) { return skyCorner(row + r, column + c); };
                 if ((hiding[at(0, 0)] & hiding[at(0, 1)] & hiding[at(1, 0)] & hiding[at(1, 1)]) != 0) continue;
                 left = std::min(left, column);
                 right = std::max(right, column);

@@ -188,6 +188,11 @@ private:
     static constexpr int kSkyRows = 20;
     static constexpr std::size_t kSkyCorners = std::size_t{kSkyColumns + 1} * (kSkyRows + 1);
     static constexpr std::size_t kSkyVertices = std::size_t{kSkyColumns} * kSkyRows * 6;
+    // The grid's corners go by rows, from the bottom left.
+    static std::size_t skyCorner(int row, int column) {
+        const int at = row * (kSkyColumns + 1) + column;
+        return static_cast<std::size_t>(at);
+    }
     // For each plane among skyCovers_, the screen's cells where no box hides
     // it: those its corners' lines of sight (`coveredBy`, with where each
     // meets each cover in coverEntries_) do not all meet one box before it.
