@@ -64,6 +64,15 @@ protected:
         return camera;
     }
 
+    // A camera whose sky is plain blue from top to bottom.
+    Camera& addBlueSkyCamera() {
+        Camera& camera = addCamera();
+        camera.skyGradient = true;
+        camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
+        camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+        return camera;
+    }
+
     MeshRenderer& addShape(const std::string& name, Vec3 position, ColorRGBA color, MeshShape mesh = MeshShape::Box,
                            Vec3 scale = Vec3(1.0f)) {
         SceneObject object = scene.createObject(name);
@@ -453,10 +462,7 @@ TEST_F(DrawingTest, FullScreenLayerHidesOrShowsTheViewByItsAlpha) {
 }
 
 TEST_F(DrawingTest, SkyShowsOnlyWhereNothingCoversIt) {
-    Camera& camera = addCamera();
-    camera.skyGradient = true;
-    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
-    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    addBlueSkyCamera();
     addShape("Cube", {0.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
     draw();
     EXPECT_TRUE(isRed(centre())) << "the sky, drawn after the cube, stays behind it: " << centre();
@@ -467,10 +473,7 @@ TEST_F(DrawingTest, SkyShowsOnlyWhereNothingCoversIt) {
 // The sky's cells that a box hides whole are not drawn at all; every
 // pixel a box does not hide still shows the sky.
 TEST_F(DrawingTest, SkyCellsABoxHidesWholeAreLeftOut) {
-    Camera& camera = addCamera();
-    camera.skyGradient = true;
-    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
-    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    addBlueSkyCamera();
     MeshRenderer& wall =
         addShape("Wall", {0.0f, -5.0f, 4.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Box, {20.0f, 10.0f, 0.5f});
     draw();
@@ -488,10 +491,7 @@ TEST_F(DrawingTest, SkyCellsABoxHidesWholeAreLeftOut) {
 // The ground is a plane, drawn from both sides: the sky cells it hides whole
 // are left out whichever side of it the eye is on.
 TEST_F(DrawingTest, SkyCellsAPlaneHidesWholeAreLeftOutFromEitherSide) {
-    Camera& camera = addCamera();
-    camera.skyGradient = true;
-    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
-    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    addBlueSkyCamera();
     scene.extension<RenderSettings>().fog = false;
     MeshRenderer& plane =
         addShape("Ground", {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Plane, {400.0f, 1.0f, 400.0f});
@@ -516,10 +516,7 @@ TEST_F(DrawingTest, SkyCellsAPlaneHidesWholeAreLeftOutFromEitherSide) {
 // The ground is drawn only within the part of the screen where the boxes in
 // front of it leave it showing; a box behind it hides none of it.
 TEST_F(DrawingTest, TheGroundIsDrawnOnlyWhereNoBoxBeforeItHidesIt) {
-    Camera& camera = addCamera();
-    camera.skyGradient = true;
-    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
-    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    addBlueSkyCamera();
     scene.extension<RenderSettings>().fog = false;
     addShape("Ground", {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, MeshShape::Plane, {400.0f, 1.0f, 400.0f});
     MeshRenderer& box = addShape("Box", {}, {0.0f, 1.0f, 0.0f, 1.0f});
@@ -590,10 +587,7 @@ TEST_F(DrawingTest, SkyAndFogMeetAtTheHorizon) {
 // The sky shades its hills' outline only in the cells near the horizon:
 // every column must still show hills there, and none above them.
 TEST_F(DrawingTest, HillsLineTheWholeHorizonAndNothingAboveThem) {
-    Camera& camera = addCamera();
-    camera.skyGradient = true;
-    camera.skyTop = {0.0f, 0.0f, 1.0f, 1.0f};
-    camera.skyBottom = {0.0f, 0.0f, 1.0f, 1.0f};
+    Camera& camera = addBlueSkyCamera();
     camera.skySun = {1.0f, 1.0f, 1.0f, 0.0f};
     camera.skyClouds = {1.0f, 1.0f, 1.0f, 0.0f};
     camera.skyHills = {1.0f, 0.0f, 0.0f, 1.0f};
